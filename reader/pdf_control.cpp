@@ -1,12 +1,13 @@
 // The page view of an open book: layout, rendering with a bounded cache, scrolling, the automatic page change,
-// selection, search marks and the conversion between view pixels and page coordinates.
+// and the mouse and keys. What the text layer holds and where a point is on the page come from page_geometry.
 #include "reader/pdf_control.h"
+
+#include "reader/page_geometry.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfSelection>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -48,35 +49,6 @@ QString loadErrorText(QPdfDocument::Error error)
     return QStringLiteral("the book file cannot be opened");
 }
 
-// Groups the text-layer boxes of a range into one box per line: boxes whose heights overlap by at least half
-// of the smaller one belong to the same line. Boxes are in Qt PDF's page points, y growing downwards.
-QList<QRectF> mergeIntoLines(const QList<QPolygonF> &bounds)
-{
-    QList<QRectF> lines;
-    for (const QPolygonF &polygon : bounds) {
-        const QRectF box = polygon.boundingRect();
-        if (box.isEmpty())
-            continue;
-        bool merged = false;
-        for (QRectF &line : lines) {
-            const double overlap = std::min(line.bottom(), box.bottom()) - std::max(line.top(), box.top());
-            if (overlap >= 0.5 * std::min(line.height(), box.height())) {
-                line = line.united(box);
-                merged = true;
-                break;
-            }
-        }
-        if (!merged)
-            lines.append(box);
-    }
-    return lines;
-}
-
-bool isWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
 } // namespace
 
 int TPdfPage::GetCharCount() const
@@ -102,7 +74,8 @@ QRectF TPdfPage::GetTextRect(int i) const
     return i >= 0 && i < m_rects.size() ? m_rects[i] : QRectF();
 }
 
-TPdfControl::TPdfControl(QWidget *parent) : QAbstractScrollArea(parent), m_document(std::make_unique<QPdfDocument>())
+TPdfControl::TPdfControl(QWidget *parent)
+    : QAbstractScrollArea(parent), m_document(std::make_unique<QPdfDocument>()), m_text(*m_document)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -149,7 +122,7 @@ void TPdfControl::Close()
     m_document->close();
     m_buffer.close();
     m_bytes.clear();
-    m_texts.clear();
+    m_text.clear();
     m_images.clear();
     m_imageBytes = 0;
     m_pageIndex = 0;
@@ -295,13 +268,7 @@ QRect TPdfControl::GetPageRect() const
 
 QPointF TPdfControl::DeviceToPage(QPoint point) const
 {
-    const QRect rect = GetPageRect();
-    const QSizeF page = pageSize(m_pageIndex);
-    if (rect.isEmpty() || page.isEmpty())
-        return {};
-    const double sx = rect.width() / page.width();
-    const double sy = rect.height() / page.height();
-    return QPointF((point.x() - rect.x()) / sx, page.height() - (point.y() - rect.y()) / sy);
+    return frame().toPage(point);
 }
 
 QRectF TPdfControl::DeviceToPage(const QRect &rect) const
@@ -311,13 +278,12 @@ QRectF TPdfControl::DeviceToPage(const QRect &rect) const
 
 QPoint TPdfControl::PageToDevice(QPointF point) const
 {
-    const QRect rect = GetPageRect();
-    const QSizeF page = pageSize(m_pageIndex);
-    if (rect.isEmpty() || page.isEmpty())
-        return {};
-    const double sx = rect.width() / page.width();
-    const double sy = rect.height() / page.height();
-    return QPoint(int(std::lround(rect.x() + point.x() * sx)), int(std::lround(rect.y() + (page.height() - point.y()) * sy)));
+    return frame().toDevice(point);
+}
+
+geometry::PageFrame TPdfControl::frame() const
+{
+    return {GetPageRect(), pageSize(m_pageIndex)};
 }
 
 QRect TPdfControl::PageToDevice(const QRectF &rect) const
@@ -325,27 +291,19 @@ QRect TPdfControl::PageToDevice(const QRectF &rect) const
     return QRect(PageToDevice(QPointF(rect.left(), rect.top())), PageToDevice(QPointF(rect.right(), rect.bottom())));
 }
 
+bool TPdfControl::hasPage(int index) const
+{
+    return isLoaded() && index >= 0 && index < m_document->pageCount();
+}
+
 QString TPdfControl::pageText(int index) const
 {
-    if (!isLoaded() || index < 0 || index >= m_document->pageCount())
-        return {};
-    auto found = m_texts.constFind(index);
-    if (found == m_texts.constEnd())
-        found = m_texts.insert(index, m_document->getAllText(index).text());
-    return *found;
+    return hasPage(index) ? m_text.text(index) : QString();
 }
 
 QList<QRectF> TPdfControl::textRects(int page, int start, int count) const
 {
-    if (!isLoaded() || page < 0 || page >= m_document->pageCount() || start < 0 || count <= 0)
-        return {};
-    const double height = m_document->pagePointSize(page).height();
-    QList<QRectF> rects;
-    for (const QRectF &line : mergeIntoLines(m_document->getSelectionAtIndex(page, start, count).bounds())) {
-        // Corners as the page has them: top above bottom, y growing upwards.
-        rects.append(QRectF(QPointF(line.left(), height - line.top()), QPointF(line.right(), height - line.bottom())));
-    }
-    return rects;
+    return hasPage(page) ? m_text.rects(page, start, count) : QList<QRectF>();
 }
 
 QString TPdfControl::GetTextInRect(const QRect &deviceRect) const
@@ -353,25 +311,26 @@ QString TPdfControl::GetTextInRect(const QRect &deviceRect) const
     if (!isLoaded())
         return {};
     const QRect rect = deviceRect.normalized();
-    const double height = pageSize(m_pageIndex).height();
-    const QPointF start = DeviceToPage(rect.topLeft());
-    const QPointF end = DeviceToPage(rect.bottomRight());
-    return m_document->getSelection(m_pageIndex, QPointF(start.x(), height - start.y()), QPointF(end.x(), height - end.y()))
-        .text();
+    return m_text.textIn(m_pageIndex, DeviceToPage(rect.topLeft()), DeviceToPage(rect.bottomRight()));
 }
 
-void TPdfControl::selectText(int start, int count)
+void TPdfControl::showSelection(std::pair<int, int> characters)
 {
     m_selection.clear();
     m_selStart = m_selLength = 0;
-    if (isLoaded() && start >= 0 && count > 0) {
-        const QPdfSelection selection = m_document->getSelectionAtIndex(m_pageIndex, start, count);
-        m_selStart = selection.startIndex();
-        m_selLength = std::max(0, selection.endIndex() - selection.startIndex());
+    const auto [first, end] = characters;
+    if (first >= 0 && end > first) {
+        m_selStart = first;
+        m_selLength = end - first;
         for (const QRectF &line : textRects(m_pageIndex, m_selStart, m_selLength))
             m_selection.append(QPolygonF(line));
     }
     viewport()->update();
+}
+
+void TPdfControl::selectText(int start, int count)
+{
+    showSelection(isLoaded() ? m_text.range(m_pageIndex, start, count) : std::pair<int, int>(0, 0));
 }
 
 void TPdfControl::clearSelection()
@@ -386,19 +345,7 @@ void TPdfControl::clearSelection()
 
 void TPdfControl::updateSelection(QPoint deviceEnd)
 {
-    const double height = pageSize(m_pageIndex).height();
-    const QPointF end = DeviceToPage(deviceEnd);
-    const QPdfSelection selection = m_document->getSelection(
-        m_pageIndex, QPointF(m_selectionAnchor.x(), height - m_selectionAnchor.y()), QPointF(end.x(), height - end.y()));
-    m_selection.clear();
-    m_selStart = m_selLength = 0;
-    if (selection.isValid() && selection.endIndex() > selection.startIndex()) {
-        m_selStart = selection.startIndex();
-        m_selLength = selection.endIndex() - selection.startIndex();
-        for (const QRectF &line : textRects(m_pageIndex, m_selStart, m_selLength))
-            m_selection.append(QPolygonF(line));
-    }
-    viewport()->update();
+    showSelection(m_text.selection(m_pageIndex, m_selectionAnchor, DeviceToPage(deviceEnd)));
 }
 
 void TPdfControl::HightlightText(const QString &SearchText, bool MatchCase, bool MatchWholeWord)
@@ -420,21 +367,8 @@ void TPdfControl::ClearHighlightText()
 void TPdfControl::recomputeMarks()
 {
     m_marks.clear();
-    if (m_markText.isEmpty() || !isLoaded())
-        return;
-    const QString text = pageText(m_pageIndex);
-    const Qt::CaseSensitivity sensitivity = m_markCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const qsizetype length = m_markText.size();
-    for (qsizetype at = text.indexOf(m_markText, 0, sensitivity); at >= 0;
-         at = text.indexOf(m_markText, at + 1, sensitivity)) {
-        if (m_markWholeWord) {
-            const bool startsWord = at == 0 || !isWordCharacter(text[at - 1]);
-            const bool endsWord = at + length >= text.size() || !isWordCharacter(text[at + length]);
-            if (!startsWord || !endsWord)
-                continue;
-        }
-        m_marks.append(textRects(m_pageIndex, int(at), int(length)));
-    }
+    if (!m_markText.isEmpty() && isLoaded())
+        m_marks = m_text.marks(m_pageIndex, m_markText, m_markCase, m_markWholeWord);
 }
 
 QImage TPdfControl::pageImage(int index, QSize size)
@@ -647,6 +581,12 @@ void TPdfControl::mouseMoveEvent(QMouseEvent *event)
 void TPdfControl::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
+    // The release that ends a double click belongs to it: it is neither a click nor a release of its own.
+    if (event->button() == Qt::LeftButton && m_doubleClicked) {
+        m_doubleClicked = false;
+        m_pressed = false;
+        return;
+    }
     if (event->button() == Qt::LeftButton && m_selecting) {
         m_selecting = false;
         if (DeviceToPage(pos) != m_selectionAnchor)
@@ -662,11 +602,12 @@ void TPdfControl::mouseReleaseEvent(QMouseEvent *event)
 
 void TPdfControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // The second press of a double click: the first press and its click have been reported already.
     if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
+        m_pressed = false;
+        m_doubleClicked = true;
         emit OnDblClick(this);
     }
-    emit OnMouseDown(this, event->button(), event->modifiers(), event->position().toPoint());
 }
 
 } // namespace elumira

@@ -1,6 +1,8 @@
 // TPdfControl: the page view of an open book, one page of a PDF document at a time over Qt PDF.
 #pragma once
 
+#include "reader/page_geometry.h"
+
 #include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QByteArray>
@@ -152,10 +154,15 @@ private:
     void showPage(int index, bool fromBottom);
     void recomputeMarks();
     void updateSelection(QPoint deviceEnd);
+    // Shows a character range [first, second) of the page shown as the selection.
+    void showSelection(std::pair<int, int> characters);
+    geometry::PageFrame frame() const;
+    bool hasPage(int index) const;
     QImage pageImage(int index, QSize size);
     void onVerticalAction(int action);
 
     std::unique_ptr<QPdfDocument> m_document;
+    geometry::PageText m_text;
     QByteArray m_bytes;
     QBuffer m_buffer;
     int m_pageIndex = 0;
@@ -177,8 +184,9 @@ private:
 
     QPainter *m_canvas = nullptr;
     bool m_pressed = false;
+    bool m_doubleClicked = false;
 
-    mutable QHash<int, QString> m_texts;
+
     struct CachedImage
     {
         int page;

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -227,6 +230,104 @@ TEST_F(PdfControlTest, mouseDrag_selectsTextOnlyWhenAllowed)
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
     EXPECT_GT(view->SelLength(), 20);
     EXPECT_TRUE(view->CurrentPage().ReadText(view->SelStart(), view->SelLength()).startsWith(QStringLiteral("First")));
+}
+
+// Drags as members make them, most often starting or ending off the letters: the selection runs to the nearest
+// letter in reading order, and a drag from letter to letter selects what the engine selects between them.
+TEST_F(PdfControlTest, mouseDrag_offTheLetters_selectsUpToTheNearestLetterInReadingOrder)
+{
+    const QByteArray pdf = makePdf({{QStringLiteral("First line of text"), QStringLiteral("Second line of text"),
+                                     QStringLiteral("Third and last")}});
+    open(pdf, QSize(500, 700));
+    view->setAllowUserTextSelection(true);
+    const int count = view->CurrentPage().GetCharCount();
+    QList<QRect> line;
+    for (const QRectF &box : view->textRects(0, 0, count))
+        line.append(view->PageToDevice(box).normalized());
+    ASSERT_EQ(line.size(), 3);
+    const int gap = (line[1].top() - line[0].bottom()) / 2;
+    ASSERT_GT(gap, 0);
+    auto left = [](const QRect &r) { return QPoint(r.left() - 20, r.center().y()); };
+    auto right = [](const QRect &r) { return QPoint(r.right() + 40, r.center().y()); };
+    auto letter = [](const QRect &r, int x) { return QPoint(r.left() + x, r.center().y()); };
+    const struct
+    {
+        const char *name;
+        QPoint from;
+        QPoint to;
+        const char *selected; // line breaks as "|"
+    } cases[] = {
+        {"from the left margin past the line's end", left(line[0]), right(line[0]), "First line of text"},
+        {"from a letter past the line's end", letter(line[0], 1), right(line[0]), "First line of text"},
+        {"from past the line's end back into the left margin", right(line[1]), left(line[1]), "Second line of text"},
+        {"across two lines, ending in the right margin", letter(line[0], 1), right(line[1]),
+         "First line of text|Second line of text"},
+        {"from the left margin, ending between two lines", left(line[1]), QPoint(line[1].center().x(), line[1].bottom() + gap),
+         "Second line of text"},
+        {"from above the first line into the second", QPoint(line[0].center().x(), line[0].top() - 30), right(line[1]),
+         "First line of text|Second line of text"},
+        {"from a line past the last one", left(line[2]), QPoint(line[2].center().x(), line[2].bottom() + 80),
+         "Third and last"},
+        {"in the empty area below the text", QPoint(line[2].left(), line[2].bottom() + 60),
+         QPoint(line[2].right() + 30, line[2].bottom() + 120), ""},
+        {"down the left margin beside two lines", left(line[0]), left(line[1]) - QPoint(5, 0), "First line of text|"},
+    };
+    for (const auto &c : cases) {
+        view->clearSelection();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, c.from);
+        // The selection follows the pointer on its way, not only at the release.
+        QTest::mouseMove(view->viewport(), (c.from + c.to) / 2);
+        QTest::mouseMove(view->viewport(), c.to);
+        const int followed = view->SelLength();
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, c.to);
+        const QString text = view->CurrentPage().ReadText(view->SelStart(), view->SelLength());
+        EXPECT_EQ(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("|")), QLatin1String(c.selected)) << c.name;
+        EXPECT_EQ(followed, view->SelLength()) << c.name;
+    }
+
+    // From letter to letter, exactly what the engine selects between the two points.
+    QBuffer buffer;
+    QByteArray bytes = pdf;
+    buffer.setBuffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    const QPoint from = letter(line[0], 8);
+    const QPoint to = letter(line[1], line[1].width() / 2);
+    auto engineSpace = [&](QPoint device) {
+        const QPointF point = view->DeviceToPage(device);
+        return QPointF(point.x(), view->pageSize(0).height() - point.y());
+    };
+    const QPdfSelection engine = document.getSelection(0, engineSpace(from), engineSpace(to));
+    ASSERT_GT(engine.endIndex(), engine.startIndex());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(view->SelStart(), engine.startIndex());
+    EXPECT_EQ(view->SelLength(), engine.endIndex() - engine.startIndex());
+}
+
+TEST_F(PdfControlTest, doubleClick_isOnePressOneClickOneDoubleClickAndOneRelease)
+{
+    open(makeNumberedPdf(1));
+    QSignalSpy pressed(view.get(), &TPdfControl::OnMouseDown);
+    QSignalSpy clicked(view.get(), &TPdfControl::OnClick);
+    QSignalSpy doubled(view.get(), &TPdfControl::OnDblClick);
+    QSignalSpy released(view.get(), &TPdfControl::OnMouseUp);
+    const QPoint at = view->GetPageRect().center();
+    // As the mouse makes it: a press and a release, then the second press as a double click, and its release.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(doubled.count(), 1);
+    EXPECT_EQ(released.count(), 1);
+
+    // The next click is a click again.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_EQ(released.count(), 2);
 }
 
 TEST_F(PdfControlTest, textRects_oneRectanglePerLineInPageSpace)
