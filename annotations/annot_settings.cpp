@@ -5,6 +5,7 @@
 #include "annotations/annot_tools.h"
 #include "annotations/annot_widgets.h"
 #include "common/dialogs.h"
+#include "resources/glyph_button.h"
 
 #include <QColorDialog>
 #include <QFrame>
@@ -48,7 +49,7 @@ TFormAnnotSettings::TFormAnnotSettings(AnnotToolState &state, Dialogs &dialogs, 
     white.setColor(QPalette::WindowText, Qt::white);
     lblCaption->setPalette(white);
     title->addWidget(lblCaption, 1);
-    btnClose = annot::glyphButton(PanelTitle, "btnClose", 0xF057, nullptr, "Tutup");
+    btnClose = glyphButton(PanelTitle, "btnClose", 0xF057, 16, nullptr, "Tutup");
     btnClose->setFixedSize(25, 25);
     QPalette glyph = btnClose->palette();
     glyph.setColor(QPalette::ButtonText, Qt::white);

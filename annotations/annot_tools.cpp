@@ -61,7 +61,9 @@ bool TAnnotTools::insidePage(const TPdfControl &view, QPoint pos)
 TReaderSettings *TAnnotTools::activeBook(TPdfControl *sender) const
 {
     const QString tab = m_books.activeTab();
-    return !tab.isEmpty() && m_books.view(tab) == sender ? m_books.settings(tab) : nullptr;
+    TReaderSettings *settings = !tab.isEmpty() && m_books.view(tab) == sender ? m_books.settings(tab) : nullptr;
+    // A book on its way back to the shelf takes no marks: what would be made now could not go back with it.
+    return settings && !settings->Returning ? settings : nullptr;
 }
 
 annot::PageBox TAnnotTools::toPage(const TPdfControl &view, QPoint first, QPoint second) const

@@ -8,6 +8,7 @@
 #include "common/dialogs.h"
 #include "reader/open_books.h"
 #include "reader/pdf_control.h"
+#include "resources/glyph_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,12 +16,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace elumira {
 
 namespace {
 
 constexpr int kNoteBackground = 12382963;
 constexpr int kStripColour = 7727856;
+constexpr int kSmallestFontSize = 6;
+constexpr int kLargestFontSize = 72;
 
 } // namespace
 
@@ -44,8 +49,8 @@ TFormNotes::TFormNotes(AnnotBooks &books, Dialogs &dialogs, QWidget *parent)
     Label1 = new QLabel(QStringLiteral("Note Date"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     strip->addWidget(Label1, 1);
-    Button2 = annot::glyphButton(Panel1, "Button2", 0xF1F8, nullptr, "Hapus Catatan");
-    Button1 = annot::glyphButton(Panel1, "Button1", 0xF00D, nullptr, "Tutup");
+    Button2 = glyphButton(Panel1, "Button2", 0xF1F8, 16, nullptr, "Hapus Catatan");
+    Button1 = glyphButton(Panel1, "Button1", 0xF00D, 16, nullptr, "Tutup");
     for (QToolButton *button : {Button2, Button1}) {
         button->setFixedSize(30, 30);
         strip->addWidget(button);
@@ -74,9 +79,11 @@ void TFormNotes::showNote(const QString &tab, TPdfControl *view, int position, c
     m_entry = entry;
 
     QFont font(jsonText(entry, "font"));
-    const int size = int(jsonInt(entry, "size"));
+    // Sizes the font dialog offers; a stored size beyond them (another client's, or a damaged entry) is shown
+    // at the nearest one rather than too small to see or too large for the window.
+    const qint64 size = jsonInt(entry, "size");
     if (size > 0)
-        font.setPointSize(size);
+        font.setPointSize(int(std::clamp<qint64>(size, kSmallestFontSize, kLargestFontSize)));
     RichEdit1->setFont(font);
     const int colour = int(jsonInt(entry, "font_color"));
     QPalette palette = RichEdit1->palette();
@@ -108,6 +115,11 @@ void TFormNotes::Button1Click()
 
 void TFormNotes::Button2Click()
 {
+    // A note of a book on its way back stays as the return sends it.
+    if (const TReaderSettings *returning = m_books.settings(m_tab); returning && returning->Returning) {
+        m_dialogs.warning(QStringLiteral("Buku sedang dikembalikan ke rak"));
+        return;
+    }
     if (!m_dialogs.confirmOkCancel(QStringLiteral("Hapus Catatan Ini?")))
         return;
     TReaderSettings *settings = m_books.settings(m_tab);

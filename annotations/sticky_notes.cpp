@@ -7,7 +7,9 @@
 #include "common/dialogs.h"
 #include "reader/open_books.h"
 #include "reader/pdf_control.h"
+#include "resources/glyph_button.h"
 
+#include <QColorDialog>
 #include <QDate>
 #include <QFontDialog>
 #include <QLocale>
@@ -41,9 +43,9 @@ TFormSticky::TFormSticky(AnnotBooks &books, Dialogs &dialogs, QWidget *parent)
     RichEdit1->setFont(QFont(QStringLiteral("Tahoma"), 8));
     showFontColour();
 
-    btnSettings = annot::glyphButton(this, "btnSettings", 0xF085, "Font Settings", nullptr);
+    btnSettings = glyphButton(this, "btnSettings", 0xF085, 16, "Font Settings", nullptr);
     btnSettings->setGeometry(270, 192, 30, 30);
-    btnSaveNotes = annot::glyphButton(this, "btnSaveNotes", 0xF0C7, "Simpan Catatan", nullptr);
+    btnSaveNotes = glyphButton(this, "btnSaveNotes", 0xF0C7, 16, "Simpan Catatan", nullptr);
     btnSaveNotes->setGeometry(308, 192, 30, 30);
     connect(btnSaveNotes, &QToolButton::clicked, this, &TFormSticky::btnSaveNotesClick);
     connect(btnSettings, &QToolButton::clicked, this, &TFormSticky::btnSettingsClick);
@@ -52,6 +54,10 @@ TFormSticky::TFormSticky(AnnotBooks &books, Dialogs &dialogs, QWidget *parent)
     FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
     FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
     FontDialog1->setCurrentFont(RichEdit1->font());
+    ColorDialog1 = new QColorDialog(this);
+    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
+    ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+    ColorDialog1->setWindowTitle(QStringLiteral("Warna Teks Catatan"));
 }
 
 TFormSticky::~TFormSticky() = default;
@@ -79,6 +85,9 @@ void TFormSticky::btnSaveNotesClick()
         TPdfControl *view = m_target.view;
         if (!settings || !view || m_books.view(m_target.tab) != view)
             throw std::runtime_error("the book of this note is no longer open");
+        // The window stays open with the text, to be saved once a return that fails gives the book back.
+        if (settings->Returning)
+            throw std::runtime_error("the book of this note is being returned to the shelf");
         annot::NoteText note;
         note.font = RichEdit1->font().family();
         note.size = RichEdit1->font().pointSize();
@@ -99,9 +108,11 @@ void TFormSticky::btnSettingsClick()
     if (FontDialog1->exec() != QDialog::Accepted)
         return;
     RichEdit1->setFont(FontDialog1->selectedFont());
-    // The dialog has no colour of its own to offer; once a font is chosen, the note keeps the colour it is
-    // shown in as a plain colour.
-    m_fontColour = annot::bgrOf(RichEdit1->palette().color(QPalette::Text));
+    // The font dialog has no colour of its own: the colour is chosen next, starting at the one the note is
+    // shown in. Once a font is chosen the note's colour is a plain one, the one shown when the member keeps it.
+    const QColor shown = RichEdit1->palette().color(QPalette::Text);
+    ColorDialog1->setCurrentColor(shown);
+    m_fontColour = annot::bgrOf(ColorDialog1->exec() == QDialog::Accepted ? ColorDialog1->selectedColor() : shown);
     showFontColour();
 }
 

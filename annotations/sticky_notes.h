@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QColorDialog;
 class QFontDialog;
 class QTextEdit;
 class QToolButton;
@@ -40,13 +41,16 @@ public:
     void btnSaveNotesClick();
     void btnSettingsClick();
 
-    // The colour of the note's text as it is stored: the window-text reference until a font is chosen.
+    // The colour of the note's text as it is stored: the window-text reference until a font is chosen, then the
+    // colour chosen with it.
     int fontColour() const { return m_fontColour; }
 
     QTextEdit *RichEdit1 = nullptr;
     QToolButton *btnSaveNotes = nullptr;
     QToolButton *btnSettings = nullptr;
     QFontDialog *FontDialog1 = nullptr;
+    // The colour of the note's text, offered right after a font is chosen.
+    QColorDialog *ColorDialog1 = nullptr;
 
 private:
     void showFontColour();

@@ -87,6 +87,9 @@ void PDFViewKeyUp(TReaderPanel &reader, Dialogs &dialogs, TPdfControl *Sender, i
         TReaderSettings *settings = sheet ? reader.books().settings(sheet->objectName()) : nullptr;
         if (!book || !settings)
             throw std::runtime_error("the book of this page is not open");
+        // A passage copied from a book on its way back could no longer be logged with it.
+        if (settings->Returning)
+            return;
         const QString label = pageLabel(Sender->PageIndex() + 1, book->halaman_romawi);
         QGuiApplication::clipboard()->setText(citationText(*book, label, passage));
         logCopiedText(settings->TextCopyObject, label, passage);

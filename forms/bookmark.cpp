@@ -1,7 +1,7 @@
 // The bookmark window's layout: a "Tambah Bookmark" group with an edit and two glyph buttons over a list.
 #include "forms/bookmark.h"
 
-#include "resources/program_resources.h"
+#include "resources/glyph_button.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,14 +14,9 @@ namespace elumira {
 
 namespace {
 
-QToolButton *glyphButton(QWidget *parent, const char *name, char16_t glyph, const char *hint)
+QToolButton *bookmarkButton(QWidget *parent, const char *name, char16_t glyph, const char *hint)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFont(iconFont(14));
-    button->setText(QString(QChar(glyph)));
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setAccessibleName(QString::fromUtf8(hint));
+    QToolButton *button = glyphButton(parent, name, glyph, 14, hint);
     button->setFixedSize(28, 28);
     return button;
 }
@@ -38,8 +33,8 @@ TFormBookmark::TFormBookmark(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *row = new QHBoxLayout(GroupBox1);
     edBookmark = new QLineEdit(GroupBox1);
     edBookmark->setObjectName(QStringLiteral("edBookmark"));
-    btnAdd = glyphButton(GroupBox1, "btnAdd", 0xF067, "Tambah Bookmark");
-    btnDelete = glyphButton(GroupBox1, "btnDelete", 0xF2ED, "Hapus Bookmark");
+    btnAdd = bookmarkButton(GroupBox1, "btnAdd", 0xF067, "Tambah Bookmark");
+    btnDelete = bookmarkButton(GroupBox1, "btnDelete", 0xF2ED, "Hapus Bookmark");
     row->addWidget(edBookmark, 1);
     row->addWidget(btnAdd);
     row->addWidget(btnDelete);

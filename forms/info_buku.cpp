@@ -4,7 +4,7 @@
 
 #include "common/dialogs.h"
 #include "reader/open_books.h"
-#include "resources/program_resources.h"
+#include "resources/glyph_button.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -79,13 +79,7 @@ TFormInfoBuku::TFormInfoBuku(const OpenBooks &books, Dialogs &dialogs, QWidget *
     title->setContentsMargins(8, 0, 2, 0);
     auto *caption = new QLabel(QStringLiteral("Info Buku"), panelTitle);
     paintGround(caption, Qt::black, Qt::white);
-    btnClose = new QToolButton(panelTitle);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setFont(iconFont(16));
-    btnClose->setText(QString(QChar(0xF057)));
-    btnClose->setToolTip(QStringLiteral("Tutup"));
-    btnClose->setAccessibleName(QStringLiteral("Tutup"));
-    btnClose->setAutoRaise(true);
+    btnClose = glyphButton(panelTitle, "btnClose", 0xF057, 16, "Tutup");
     QPalette closePalette = btnClose->palette();
     closePalette.setColor(QPalette::ButtonText, Qt::white);
     btnClose->setPalette(closePalette);

@@ -2,6 +2,7 @@
 #include "forms/user_register.h"
 
 #include "common/dialogs.h"
+#include "resources/glyph_button.h"
 #include "resources/program_resources.h"
 
 #include <QButtonGroup>
@@ -156,14 +157,8 @@ void TFormRegistrasi::buildWindow()
     auto *topLayout = new QHBoxLayout(PanelTop);
     topLayout->setContentsMargins(0, 0, 4, 0);
     topLayout->addStretch();
-    btnClose = new QToolButton(PanelTop);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setFont(iconFont(16));
-    btnClose->setText(QString(QChar(0xF057)));
+    btnClose = glyphButton(PanelTop, "btnClose", 0xF057, 16, nullptr, "Tutup");
     btnClose->setFixedSize(27, 27);
-    btnClose->setFocusPolicy(Qt::NoFocus);
-    btnClose->setCursor(Qt::PointingHandCursor);
-    btnClose->setAccessibleName(QStringLiteral("Tutup"));
     topLayout->addWidget(btnClose);
     layout->addWidget(PanelTop);
 

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPointer>
 
 #include <memory>
 
@@ -72,6 +73,7 @@ void TReaderPanel::startSearch(int direction)
     bool idle = false;
     if (!m_searchBusy.compare_exchange_strong(idle, true))
         return;
+    m_searching = true;
     settings->CurrentSearchKeyWord = keyword;
     const auto indexed = m_textIndexes.find(sheet->objectName());
     std::shared_ptr<BookTextIndex> index = indexed == m_textIndexes.end() ? nullptr : indexed->second;
@@ -80,20 +82,21 @@ void TReaderPanel::startSearch(int direction)
         [book = view->bytes(), shown = view->PageIndex(), keyword, direction, index] {
             return searchPages(book, shown, keyword, direction, index.get());
         },
-        [this, keyword](std::optional<SearchMessage> message) {
-            searchDone(keyword, message);
+        [this, keyword, asking = QPointer<TPdfControl>(view)](std::optional<SearchMessage> message) {
+            searchDone(keyword, message, asking);
+            m_searching = false;
             m_searchBusy = false;
         });
 }
 
-void TReaderPanel::searchDone(const QString &keyword, const std::optional<SearchMessage> &message)
+void TReaderPanel::searchDone(const QString &keyword, const std::optional<SearchMessage> &message, TPdfControl *view)
 {
     if (!message)
         return;
     switch (message->kind) {
     case 1:
-        // The page goes to whichever book is in front now.
-        if (TPdfControl *view = viewOf(activeSheet())) {
+        // The page belongs to the book that was searched, in front or not; a book returned meanwhile takes none.
+        if (view) {
             view->setPageIndex(message->page);
             view->HightlightText(keyword, false, true);
         }

@@ -45,20 +45,42 @@ bool isAuthFailure(const Json &answer)
     return hasCode(answer, "500") && jsonText(answer, "msg") == QLatin1String("Auth Failed");
 }
 
+// A stored document as the service sent it, read without a UTF-8 byte-order mark; discarded when it is not JSON.
+Json parseStoredDocument(const QByteArray &bytes)
+{
+    const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    return Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+}
+
+// An answer of the service's error form: a code other than "200", or a message with no entries beside it.
+bool isErrorAnswer(const Json &document)
+{
+    if (document.contains("code") && !hasCode(document, "200"))
+        return true;
+    const auto data = document.find("data");
+    return document.contains("msg") && (data == document.end() || !data->is_array());
+}
+
 // The loan's saved annotation document, or a new empty one when the loan has none. Throws when the saved one
-// could not be fetched or is not a document: opening with an empty one would replace it at the return.
+// could not be fetched, is not a JSON object or is an error answer: opening with an empty one would replace
+// it at the return. A stored object without entries (no "data", or "data" null) is a document with none.
 Json annotationDocument(const BookOpening &opening)
 {
     if (!opening.annotationError.isEmpty())
         throw std::runtime_error("the saved annotations could not be fetched: " + opening.annotationError.toStdString());
+    const std::string id = opening.bookId().toStdString();
     if (!opening.annotation)
-        return Json{{"id_konten", opening.bookId().toStdString()}, {"data", Json::array()}};
-    const QByteArray &text = *opening.annotation;
-    Json document = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    // A document holds its entries in "data"; any other object (an error answer of the service, for example)
-    // would replace the member's saved annotations at the return.
-    if (document.is_discarded() || !document.is_object() || !document.contains("data") || !document["data"].is_array())
+        return Json{{"id_konten", id}, {"data", Json::array()}};
+    Json document = parseStoredDocument(*opening.annotation);
+    if (document.is_discarded() || !document.is_object() || isErrorAnswer(document))
         throw std::runtime_error("the saved annotations are not an annotation document");
+    Json &data = document["data"];
+    if (data.is_null())
+        data = Json::array();
+    if (!data.is_array())
+        throw std::runtime_error("the saved annotations are not an annotation document");
+    if (!document.contains("id_konten"))
+        document["id_konten"] = id;
     return document;
 }
 
@@ -102,6 +124,9 @@ TReaderPanel::~TReaderPanel()
 {
     for (const auto &[tab, index] : m_textIndexes)
         index->cancel();
+    // A search under way can no longer answer: the window's search flag must not stay set for it.
+    if (m_searching)
+        m_searchBusy = false;
 }
 
 TPdfControl *TReaderPanel::viewOf(const QWidget *sheet) const
@@ -233,9 +258,7 @@ void TReaderPanel::ReadPermissionDone(BookOpening opening)
     lekora->setReadPermissionJson(opening.permission);
     const Json &permission = opening.permission;
     // The saved annotations refused for the member's session end the opening like a refused loan.
-    const bool annotationsRefused = opening.annotation
-        && isAuthFailure(Json::parse(opening.annotation->constData(),
-                                     opening.annotation->constData() + opening.annotation->size(), nullptr, false));
+    const bool annotationsRefused = opening.annotation && isAuthFailure(parseStoredDocument(*opening.annotation));
     if (!hasCode(permission, "200") || annotationsRefused) {
         if (isAuthFailure(permission) || annotationsRefused) {
             m_dialogs.error(QStringLiteral("Authentication Error : Akun Anda Digunakan Di Perangkat Lain"));
@@ -337,6 +360,12 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
         m_toolbar.cmbZoom->setCurrentIndex(2);
 
         const QString pageCount = opening.pageTotal();
+        {
+            // The box shows this book's own word: none, or the sentence it opens at; the book in front before
+            // keeps its word in its settings.
+            const QSignalBlocker quiet(m_toolbar.edSearch);
+            m_toolbar.edSearch->clear();
+        }
         auto showPage = [&] {
             m_toolbar.edPage->setText(QString::number(view->PageIndex() + 1) + QLatin1Char('/') + pageCount);
         };
@@ -395,6 +424,7 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
     // The page texts are read behind the first pages' rendering, for searches to come.
     m_textIndexes[tabName] = BookTextIndex::start(view->bytes());
     opening.bytes.clear();
+    showReturnState();
     return true;
 }
 
@@ -415,6 +445,7 @@ void TReaderPanel::removeBook(QWidget *sheet)
     m_pageControl->setTabVisible(int(std::find(m_sheets.begin(), m_sheets.end(), sheet) - m_sheets.begin()), false);
     updateTabBar();
     m_openBookCount -= 1;
+    showReturnState();
 }
 
 void TReaderPanel::PDFViewPageChange(TPdfControl *sender)

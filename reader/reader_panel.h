@@ -132,7 +132,8 @@ public:
     // Pages already in the book's text index are scanned in memory.
     static std::optional<SearchMessage> searchPages(const QByteArray &book, int shownPage, const QString &keyword,
                                                     int direction, const BookTextIndex *index = nullptr);
-    void searchDone(const QString &keyword, const std::optional<SearchMessage> &message);
+    // Shows a search's outcome; a page found goes to view, the book searched (null when it has been returned).
+    void searchDone(const QString &keyword, const std::optional<SearchMessage> &message, TPdfControl *view);
 
     static constexpr int kIdleLimit = 1800;
     static constexpr int kReportPeriod = 300;
@@ -164,6 +165,8 @@ private:
     TReaderSettings *activeSettings() const;
     void rollBack(QWidget *sheet, const QString &bookId, bool countRaised);
     void updateTabBar();
+    // The return button and the marking tools as the active book's return allows them.
+    void showReturnState();
 
     std::weak_ptr<TLekoraLib> m_lekora;
     Dialogs &m_dialogs;
@@ -174,6 +177,8 @@ private:
     ReaderHost m_host;
     TReaderToolbar m_toolbar;
     OpenBooks m_books;
+    // A search of this reader holds the window's search flag.
+    bool m_searching = false;
     // The page texts of each open book, by its tab's name.
     std::map<QString, std::shared_ptr<BookTextIndex>> m_textIndexes;
 };

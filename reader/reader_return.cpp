@@ -121,6 +121,7 @@ void TReaderPanel::btnReturnClick()
     // The book stays open until the service has taken it back: a return that fails or is refused leaves the
     // member their book, its annotations and copied passages, and they can return it again.
     settings->Returning = true;
+    showReturnState();
     runTask<ReturnOutcome>(
         QStringLiteral("bookReturn"), this,
         [lekora, id_baca = book->id_baca, id_konten = book->id, pageIndex,
@@ -155,6 +156,7 @@ void TReaderPanel::BookReturnDone(const QString &key, const QString &id, const R
         settings->Returning = false;
         settings->TimerChecking->start();
         settings->TimerIdle->start();
+        showReturnState();
     }
     m_dialogs.warning(jsonText(outcome.answer, "msg"));
 }

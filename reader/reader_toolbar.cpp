@@ -1,7 +1,7 @@
 // The reader's tool bar: the "Selesai Baca" group at the left, every other group anchored to the right.
 #include "reader/reader_toolbar.h"
 
-#include "resources/program_resources.h"
+#include "resources/glyph_button.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,18 +47,11 @@ QHBoxLayout *addGroup(QHBoxLayout *bar, QWidget *panel, const char *name, const 
     return row;
 }
 
-QToolButton *glyphButton(QWidget *panel, const char *name, char16_t glyph, const char *hint)
+// A tool button of the bar: a glyph button of the bar's size, its glyph in the colour of a tool that is off.
+QToolButton *toolButton(QWidget *panel, const char *name, char16_t glyph, const char *hint)
 {
-    auto *button = new QToolButton(panel);
-    button->setObjectName(QLatin1String(name));
+    QToolButton *button = glyphButton(panel, name, glyph, 15, hint);
     button->setFixedSize(30, 30);
-    button->setFont(iconFont(15));
-    button->setText(QString(QChar(glyph)));
-    button->setToolTip(QString::fromUtf8(hint));
-    // A screen reader would read the private-use glyph; the hint says what the button does.
-    button->setAccessibleName(QString::fromUtf8(hint));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
     TReaderToolbar::setGlyphColour(button, TReaderToolbar::kIdleGlyphColour);
     return button;
 }
@@ -78,18 +71,18 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     bar->setSpacing(4);
 
     QHBoxLayout *row = addGroup(bar, panel, "groupReturn", "Selesai Baca");
-    btnReturn = glyphButton(panel, "btnReturn", 0xF00C, "Tutup Buku Dan Kembalikan Ke Rak");
+    btnReturn = toolButton(panel, "btnReturn", 0xF00C, "Tutup Buku Dan Kembalikan Ke Rak");
     row->addWidget(btnReturn);
     bar->addStretch(1);
 
     row = addGroup(bar, panel, "groupBookmark", "Bookmark", &groupBookmark);
-    btnBookmark = glyphButton(panel, "btnBookmark", 0xF02E, "Bookmark");
+    btnBookmark = toolButton(panel, "btnBookmark", 0xF02E, "Bookmark");
     btnBookmark->hide();
     row->addWidget(btnBookmark);
     groupBookmark->hide();
 
     row = addGroup(bar, panel, "groupInfo", "Info Buku");
-    btnInfo = glyphButton(panel, "btnInfo", 0xF129, "Info Buku dan Daftar Pustaka");
+    btnInfo = toolButton(panel, "btnInfo", 0xF129, "Info Buku dan Daftar Pustaka");
     row->addWidget(btnInfo);
 
     row = addGroup(bar, panel, "groupZoom", "Zoom");
@@ -110,18 +103,18 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     row->addWidget(CheckAutoPage);
 
     row = addGroup(bar, panel, "groupNavigation", "Navigasi Halaman");
-    btnPrevious = glyphButton(panel, "btnPrevious", 0xF060, "Ke Halaman Sebelumnya");
+    btnPrevious = toolButton(panel, "btnPrevious", 0xF060, "Ke Halaman Sebelumnya");
     edPage = new QLineEdit(panel);
     edPage->setObjectName(QStringLiteral("edPage"));
     edPage->setAlignment(Qt::AlignCenter);
     edPage->setFixedWidth(80);
-    btnNext = glyphButton(panel, "btnNext", 0xF061, "Ke Halaman Selanjutnya");
+    btnNext = toolButton(panel, "btnNext", 0xF061, "Ke Halaman Selanjutnya");
     row->addWidget(btnPrevious);
     row->addWidget(edPage);
     row->addWidget(btnNext);
 
     row = addGroup(bar, panel, "groupTextSelect", "Pilih Teks");
-    btnTextSelect = glyphButton(panel, "btnTextSelect", 0xF246, "Aktifkan Pemilihan Teks");
+    btnTextSelect = toolButton(panel, "btnTextSelect", 0xF246, "Aktifkan Pemilihan Teks");
     row->addWidget(btnTextSelect);
 
     row = addGroup(bar, panel, "groupAnnotation", "");
@@ -130,17 +123,17 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     AnnotView->setToolTip(QStringLiteral("Tampil / Sembunyikan Anotasi"));
     AnnotView->setChecked(true);
     AnnotView->setFocusPolicy(Qt::NoFocus);
-    btnAnnotSettings = glyphButton(panel, "btnAnnotSettings", 0xF013, "Setting Warna Anotasi");
-    btnAnnotHighlight = glyphButton(panel, "btnAnnotHighlight", u'H', "Aktifkan Mode Highlight");
+    btnAnnotSettings = toolButton(panel, "btnAnnotSettings", 0xF013, "Setting Warna Anotasi");
+    btnAnnotHighlight = toolButton(panel, "btnAnnotHighlight", u'H', "Aktifkan Mode Highlight");
     QFont times(QStringLiteral("Times New Roman"));
     times.setPixelSize(17);
     times.setBold(true);
     btnAnnotHighlight->setFont(times);
-    btnAnnotRect = glyphButton(panel, "btnAnnotRect", 0xF247, "Aktifkan Anotasi Kotak");
-    btnAnnotPen = glyphButton(panel, "btnAnnotPen", 0xF303, "Aktifkan Anotasi Pulpen");
-    btnAnnotText = glyphButton(panel, "btnAnnotText", 0xF27A, "Aktifkan Anotasi Komentar");
+    btnAnnotRect = toolButton(panel, "btnAnnotRect", 0xF247, "Aktifkan Anotasi Kotak");
+    btnAnnotPen = toolButton(panel, "btnAnnotPen", 0xF303, "Aktifkan Anotasi Pulpen");
+    btnAnnotText = toolButton(panel, "btnAnnotText", 0xF27A, "Aktifkan Anotasi Komentar");
     btnAnnotDelete =
-        glyphButton(panel, "btnAnnotDelete", 0xF2ED, "Hapus Anotasi Yang Telah Dibuat ( Dobel Klik Pada Anotasi)");
+        toolButton(panel, "btnAnnotDelete", 0xF2ED, "Hapus Anotasi Yang Telah Dibuat ( Dobel Klik Pada Anotasi)");
     for (QWidget *control : {static_cast<QWidget *>(AnnotView), static_cast<QWidget *>(btnAnnotSettings),
                              static_cast<QWidget *>(btnAnnotHighlight), static_cast<QWidget *>(btnAnnotRect),
                              static_cast<QWidget *>(btnAnnotPen), static_cast<QWidget *>(btnAnnotText),
@@ -153,8 +146,8 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     edSearch->setToolTip(QStringLiteral("Lakukan Pencarian Kata"));
     edSearch->setFixedWidth(150);
     edSearch->setClearButtonEnabled(true);
-    btnSearchPrevious = glyphButton(panel, "btnSearchPrevious", 0xF104, "Cari Sebelumnya");
-    btnSearchNext = glyphButton(panel, "btnSearchNext", 0xF105, "Cari Selanjutnya");
+    btnSearchPrevious = toolButton(panel, "btnSearchPrevious", 0xF104, "Cari Sebelumnya");
+    btnSearchNext = toolButton(panel, "btnSearchNext", 0xF105, "Cari Selanjutnya");
     // These two have no hint of their own; their accessible names say what they do.
     btnSearchPrevious->setToolTip(QString());
     btnSearchNext->setToolTip(QString());

@@ -136,10 +136,32 @@ void TReaderPanel::PageControl1Change()
             setMode(*settings, mode, settings->*mode.state);
         view->setAllowUserTextSelection(settings->CurrentHighlightAnnotState || settings->CurrentTextSelectState);
         view->setAutoPageChange(settings->AutoPageChange);
+        showReturnState();
         m_toolbar.CheckAutoPage->setChecked(settings->AutoPageChange);
         view->viewport()->update();
     } catch (const std::exception &error) {
         m_dialogs.error(QStringLiteral("Error Exception #1336 : ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void TReaderPanel::showReturnState()
+{
+    QWidget *sheet = activeSheet();
+    TPdfControl *view = viewOf(sheet);
+    const TReaderSettings *settings = activeSettings();
+    const bool returning = settings && settings->Returning;
+    const QString hint = returning ? QStringLiteral("Buku sedang dikembalikan ke rak")
+                                   : QStringLiteral("Tutup Buku Dan Kembalikan Ke Rak");
+    m_toolbar.btnReturn->setEnabled(!returning);
+    m_toolbar.btnReturn->setToolTip(hint);
+    m_toolbar.btnReturn->setAccessibleName(hint);
+    // A book on its way back takes no new marks: its tools stay as the member left them, out of reach.
+    for (QToolButton *tool : {m_toolbar.btnTextSelect, m_toolbar.btnAnnotHighlight, m_toolbar.btnAnnotRect,
+                              m_toolbar.btnAnnotPen, m_toolbar.btnAnnotText, m_toolbar.btnAnnotDelete})
+        tool->setEnabled(!returning);
+    if (view && settings) {
+        view->setAllowUserTextSelection(!returning
+                                        && (settings->CurrentHighlightAnnotState || settings->CurrentTextSelectState));
     }
 }
 
@@ -151,6 +173,9 @@ void TReaderPanel::ButtonAnnotClick(QObject *Sender)
     if (!view || !settings)
         return;
     try {
+        if (settings->Returning && Sender != m_toolbar.AnnotView && Sender != m_toolbar.CheckAutoPage
+            && Sender != m_toolbar.btnInfo && Sender != m_toolbar.btnAnnotSettings)
+            return;
         if (Sender == m_toolbar.AnnotView) {
             settings->CurrentAnnotViewState = m_toolbar.AnnotView->isChecked();
             view->viewport()->update();

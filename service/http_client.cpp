@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -71,13 +73,36 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// What the progress callback follows for one transfer: the request's own cancellation and progress, and how
+// long nothing has been received.
+struct Watch
+{
+    const HttpRequest *request;
+    int stallMs = 0;
+    curl_off_t received = -1;
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    bool stalled = false;
+};
+
 int onProgress(void *user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
 {
-    const auto *request = static_cast<const HttpRequest *>(user);
+    auto *watch = static_cast<Watch *>(user);
+    const HttpRequest *request = watch->request;
     if (request->cancelled && request->cancelled->load())
         return 1;
     if (request->progress)
         request->progress(static_cast<qint64>(received), static_cast<qint64>(total));
+    if (watch->stallMs > 0) {
+        // Only what arrives counts: a body just sent is no sign that the service is answering.
+        const auto now = std::chrono::steady_clock::now();
+        if (received != watch->received) {
+            watch->received = received;
+            watch->since = now;
+        } else if (now - watch->since >= std::chrono::milliseconds(watch->stallMs)) {
+            watch->stalled = true;
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -222,10 +247,13 @@ HttpResult performRequest(const HttpRequest &request)
         curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, caFile.constData());
     }
 
-    if (request.cancelled || request.progress) {
+    // Nothing received for the request's time-out ends the wait, whatever was sent before. (libcurl's own
+    // low-speed check counts the bytes sent too, so a request with a body would wait some seconds longer.)
+    Watch watch{&request, std::max(0, request.readTimeoutMs)};
+    if (request.cancelled || request.progress || watch.stallMs > 0) {
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<HttpRequest *>(&request));
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
     }
     if (request.connectTimeoutMs > 0)
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutMs));
@@ -233,12 +261,6 @@ HttpResult performRequest(const HttpRequest &request)
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    }
-
-    if (request.readTimeoutMs > 0) {
-        // Less than a byte a second for the whole time-out (nothing arriving) ends the wait.
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>((request.readTimeoutMs + 999) / 1000));
     }
 
     curl_slist *headers = nullptr;
@@ -278,7 +300,9 @@ HttpResult performRequest(const HttpRequest &request)
 
     const CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
-        result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        result.error = watch.stalled
+                           ? QStringLiteral("Operation timed out: nothing received for %1 ms").arg(watch.stallMs)
+                           : QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
         return result;
     }
     result.transferred = true;

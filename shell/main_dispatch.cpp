@@ -60,221 +60,321 @@ bool TFormMain::ProcessMessageReceived(TChromium *sender, const ProcessMessage &
     // A message still on its way when closing was granted finds the service client gone.
     if (Closing)
         return false;
+    const auto &handlers = messageHandlers();
+    const auto handler = handlers.constFind(message.name());
+    // A name that is none of the pages' messages does nothing.
+    return handler != handlers.constEnd() && (*handler)(*this, sender, message);
+}
 
-    const QString &name = message.name();
-    const QString a0 = message.getString(0);
-    const QString a1 = message.getString(1);
+const QHash<QString, TFormMain::MessageHandler> &TFormMain::messageHandlers()
+{
+    // Every message of the library pages, in the order of the pages' message table.
+    static const QHash<QString, MessageHandler> handlers = [] {
+        const auto show = [](TChromium *TFormMain::*view) {
+            return [view](TFormMain &window, TChromium *, const ProcessMessage &) {
+                window.ShowBrowserView(window.*view);
+                return false;
+            };
+        };
+        const auto chart = [](const char *type) {
+            return [type](TFormMain &window, TChromium *, const ProcessMessage &) {
+                // Page workers cannot be stopped half-way; the task held before is released and runs to its end.
+                window.ShowBrowserView(window.Chromium6);
+                window.showLoadingPage(window.Chromium6);
+                window.startChart(QLatin1String(type), 1);
+                return false;
+            };
+        };
+        const auto moreChart = [](const char *type) {
+            return [type](TFormMain &window, TChromium *, const ProcessMessage &message) {
+                window.onLoadMoreChart(QLatin1String(type), message.getInt(0));
+                return false;
+            };
+        };
+        const auto detail = [](const char *from) {
+            return [from](TFormMain &window, TChromium *, const ProcessMessage &message) {
+                // A request still under way is not waited for: starting this one makes its answer irrelevant.
+                window.startDetail(message.getString(0), QLatin1String(from));
+                return false;
+            };
+        };
+        const std::pair<const char *, MessageHandler> table[] = {
+            {"login", &TFormMain::onLogin},
+            {"logout", &TFormMain::onLogout},
+            {"account",
+             [](TFormMain &window, TChromium *, const ProcessMessage &) {
+                 window.m_dialogs.information(QStringLiteral("Under Construction"));
+                 return false;
+             }},
+            {"register",
+             [](TFormMain &window, TChromium *, const ProcessMessage &) {
+                 if (window.m_registration)
+                     window.m_registration->show();
+                 return false;
+             }},
+            {"forgotPass",
+             [](TFormMain &window, TChromium *, const ProcessMessage &) {
+                 if (window.m_forgotPassword)
+                     window.m_forgotPassword->show();
+                 return false;
+             }},
+            {"loadMore", &TFormMain::onLoadMore},
+            {"homeDetail", &TFormMain::onHomeDetail},
+            {"loadKategori",
+             [](TFormMain &window, TChromium *, const ProcessMessage &) {
+                 window.showLoadingPage(window.Chromium4);
+                 window.ShowBrowserView(window.Chromium4);
+                 pages::renderCategoryHtmlFile(window.m_lekora, *window.Chromium4, window.m_dialogs);
+                 return false;
+             }},
+            {"changeDept",
+             [](TFormMain &window, TChromium *, const ProcessMessage &message) {
+                 pages::renderDept(window.m_lekora, *window.Chromium4, window.m_dialogs, message.getString(0));
+                 return false;
+             }},
+            {"kategoriKonten", &TFormMain::onKategoriKonten},
+            {"subKategoriKonten", &TFormMain::onSubKategoriKonten},
+            {"topChart", chart("topRead")},
+            {"loadMoreChart", moreChart("topRead")},
+            {"lastRead", chart("lastRead")},
+            {"loadMoreLastRead", moreChart("lastRead")},
+            {"lastView", chart("lastView")},
+            {"loadMoreLastView", moreChart("lastView")},
+            {"detail", detail("home")},
+            {"detailFromSection", detail("homeSection")},
+            {"detailFromCategory", detail("category")},
+            {"detailFromChart", detail("chart")},
+            {"detailFromSearch", detail("search")},
+            {"back", show(&TFormMain::Chromium1)},
+            {"backToSection", show(&TFormMain::Chromium2)},
+            {"backToCategory", show(&TFormMain::Chromium5)},
+            {"backKategori", show(&TFormMain::Chromium4)},
+            {"backToChart", show(&TFormMain::Chromium6)},
+            {"backToSearch", show(&TFormMain::Chromium7)},
+            {"searching", &TFormMain::onSearching},
+            {"openBanner",
+             [](TFormMain &window, TChromium *, const ProcessMessage &message) {
+                 const QUrl url(message.getString(0));
+                 if (window.m_openUrl)
+                     window.m_openUrl(url);
+                 else
+                     QDesktopServices::openUrl(url);
+                 return false;
+             }},
+            {"baca", &TFormMain::onBaca},
+            {"bacaSection", &TFormMain::onBacaSection},
+            {"bacaKalimat", &TFormMain::onBacaKalimat},
+        };
+        QHash<QString, MessageHandler> byName;
+        for (const auto &[name, handler] : table)
+            byName.insert(QLatin1String(name), handler);
+        return byName;
+    }();
+    return handlers;
+}
 
-    if (name == QLatin1String("login")) {
-        ShowBrowserView(Chromium1);
-        if (a0.isEmpty() || a1.isEmpty()) {
-            m_dialogs.error(QStringLiteral("Nama Pengguna Dan Kata Sandi Wajib Diisi"));
-            return false;
-        }
-        // The button is disabled on the log-in page before the loading page replaces it.
-        sender->runScript(QStringLiteral("document.getElementById(\"btnLogin\").disabled = true;"));
-        showLoadingPage(Chromium1);
-        startPageTask(QStringLiteral("Login"),
-                      [username = a0, password = a1](const TLekoraLib &lekora) {
-                          // LoginWork
-                          return lekora.LoginRequest(username, password);
-                      },
-                      [this](Json answer) { LoginDone(std::move(answer)); });
-        return true;
+bool TFormMain::onLogin(TChromium *sender, const ProcessMessage &message)
+{
+    ShowBrowserView(Chromium1);
+    const QString username = message.getString(0);
+    const QString password = message.getString(1);
+    if (username.isEmpty() || password.isEmpty()) {
+        m_dialogs.error(QStringLiteral("Nama Pengguna Dan Kata Sandi Wajib Diisi"));
+        return false;
     }
-
-    if (name == QLatin1String("logout")) {
-        if (!m_dialogs.confirmOkCancel(QStringLiteral("Keluar dari akun anda?")))
-            return false;
-        // Not kept in CurrentTask. A page request still under way belongs to the session that ends here: its
-        // answer must not put a page of that session in place of the log-in page.
-        abandonPageRequests();
-        startTask(QStringLiteral("logout"),
-                  [](const TLekoraLib &lekora) {
-                      // LogoutWork
-                      return lekora.Logoutrequest();
+    // The button is disabled on the log-in page before the loading page replaces it.
+    sender->runScript(QStringLiteral("document.getElementById(\"btnLogin\").disabled = true;"));
+    showLoadingPage(Chromium1);
+    startPageTask(QStringLiteral("Login"),
+                  [username, password](const TLekoraLib &lekora) {
+                      // LoginWork
+                      return lekora.LoginRequest(username, password);
                   },
-                  [this](Json answer) { LogoutDone(std::move(answer)); });
-    } else if (name == QLatin1String("account")) {
-        m_dialogs.information(QStringLiteral("Under Construction"));
-    } else if (name == QLatin1String("register")) {
-        if (m_registration)
-            m_registration->show();
-    } else if (name == QLatin1String("forgotPass")) {
-        if (m_forgotPassword)
-            m_forgotPassword->show();
-    } else if (name == QLatin1String("loadMore")) {
-        if (HomeLoaded >= HomeCount) {
-            sender->runScript(QStringLiteral("$(\"#btnMore\").hide()"));
-            return false;
-        }
-        Chromium1->runScript(QStringLiteral("$(\"#btnMore\").hide();"));
-        HomePage += 1;
-        startPageTask(
-            QStringLiteral("HomeContent"),
-            [page = HomePage](const TLekoraLib &lekora) {
-                // HomeWork
-                return lekora.HomeRequest(page);
-            },
-            [this](Json answer) { HomeDone(std::move(answer), false); },
-            // Given up for a newer request: the home page, when still the same, gets its More button back and
-            // the next "loadMore" asks for the same page again.
-            [this, page = HomePage, loads = Chromium1->loadCount()] {
-                if (Closing || Chromium1->loadCount() != loads || HomePage != page)
-                    return;
-                HomePage -= 1;
-                Chromium1->runScript(QStringLiteral("$(\"#btnMore\").show();"));
-            });
-    } else if (name == QLatin1String("homeDetail")) {
-        ShowBrowserView(Chromium2);
-        showLoadingPage(Chromium2);
-        startPageTask(QStringLiteral("HomeDetail"),
-                      [id_homepage = a0](const TLekoraLib &lekora) {
-                          // HomeDetailWork
-                          return lekora.HomeDetailRequest(id_homepage);
-                      },
-                      [this, judul = a1](Json answer) { HomeDetailDone(std::move(answer), judul); });
-    } else if (name == QLatin1String("loadKategori")) {
-        showLoadingPage(Chromium4);
-        ShowBrowserView(Chromium4);
-        pages::renderCategoryHtmlFile(m_lekora, *Chromium4, m_dialogs);
-    } else if (name == QLatin1String("changeDept")) {
-        pages::renderDept(m_lekora, *Chromium4, m_dialogs, a0);
-    } else if (name == QLatin1String("kategoriKonten")) {
-        ShowBrowserView(Chromium5);
-        showLoadingPage(Chromium5);
-        startPageTask(QStringLiteral("CategoryContentRequest"),
-                      [id_dept = a0, id_kategori = a1](const TLekoraLib &lekora) {
-                          // CategoryContentWork
-                          return lekora.CategoryContentRequest(id_dept, id_kategori);
-                      },
-                      [this, nama = message.getString(3)](Json answer) {
-                          CategoryContentDone(std::move(answer), nama);
-                      });
-    } else if (name == QLatin1String("subKategoriKonten")) {
-        showLoadingPage(Chromium5);
-        ShowBrowserView(Chromium5);
-        startPageTask(QStringLiteral("CategoryContentRequest"),
-                      [id_dept = a0, id_sub_kategori = a1](const TLekoraLib &lekora) {
-                          // SubCategoryContentWork
-                          return lekora.SubCategoryContentRequest(id_dept, id_sub_kategori);
-                      },
-                      [this, nama = message.getString(3)](Json answer) {
-                          SubCategoryContentDone(std::move(answer), nama);
-                      });
-    } else if (name == QLatin1String("topChart") || name == QLatin1String("lastRead")
-               || name == QLatin1String("lastView")) {
-        // Page workers cannot be stopped half-way; the task held before is released and runs to its end.
-        ShowBrowserView(Chromium6);
-        showLoadingPage(Chromium6);
-        startChart(name == QLatin1String("topChart") ? QStringLiteral("topRead") : name, 1);
-    } else if (name == QLatin1String("loadMoreChart") || name == QLatin1String("loadMoreLastRead")
-               || name == QLatin1String("loadMoreLastView")) {
-        Chromium6->runScript(QStringLiteral("$(\"#btnMore\").hide()"));
-        const QString type = name == QLatin1String("loadMoreChart")    ? QStringLiteral("topRead")
-                             : name == QLatin1String("loadMoreLastRead") ? QStringLiteral("lastRead")
-                                                                         : QStringLiteral("lastView");
-        // Given up for a newer request: the chart page, when still the same, gets its More button back.
-        startChart(type, message.getInt(0), [this, loads = Chromium6->loadCount()] {
-            if (!Closing && Chromium6->loadCount() == loads)
-                Chromium6->runScript(QStringLiteral("$(\"#btnMore\").show()"));
-        });
-    } else if (name == QLatin1String("detail")) {
-        // A request still under way is not waited for: starting this one makes its answer irrelevant.
-        startDetail(a0, QStringLiteral("home"));
-    } else if (name == QLatin1String("detailFromSection") || name == QLatin1String("detailFromCategory")
-               || name == QLatin1String("detailFromChart") || name == QLatin1String("detailFromSearch")) {
-        const QString from = name == QLatin1String("detailFromSection")    ? QStringLiteral("homeSection")
-                             : name == QLatin1String("detailFromCategory") ? QStringLiteral("category")
-                             : name == QLatin1String("detailFromChart")    ? QStringLiteral("chart")
-                                                                           : QStringLiteral("search");
-        startDetail(a0, from);
-    } else if (name == QLatin1String("back")) {
-        ShowBrowserView(Chromium1);
-    } else if (name == QLatin1String("backToSection")) {
-        ShowBrowserView(Chromium2);
-    } else if (name == QLatin1String("backToCategory")) {
-        ShowBrowserView(Chromium5);
-    } else if (name == QLatin1String("backKategori")) {
-        ShowBrowserView(Chromium4);
-    } else if (name == QLatin1String("backToChart")) {
-        ShowBrowserView(Chromium6);
-    } else if (name == QLatin1String("backToSearch")) {
-        ShowBrowserView(Chromium7);
-    } else if (name == QLatin1String("searching")) {
-        if (a0.isEmpty()) {
-            m_dialogs.warning(QStringLiteral("Kata Kunci Pencarian Wajib Diisi"));
-            return false;
-        }
-        if (SearchBusy) {
-            m_dialogs.information(QStringLiteral("Harap Tunggu..Sedang Memproses Pencarian Sebelumnya"));
-            return false;
-        }
-        const bool sentence = a1 == QLatin1String("Kalimat");
-        if (sentence && a0.size() < 3) {
-            m_dialogs.warning(QStringLiteral("Minimal masukkan 3-huruf"));
-            return false;
-        }
-        if (sentence)
-            SentenceKeyword = a0;
-        const FrontView origin = showLoadingFor(Chromium7);
-        // Busy from the moment the search is started, so a second search cannot slip in before its worker runs.
-        SearchBusy = true;
-        const int page = message.getInt(2);
-        startPageTask(
-            QStringLiteral("SearchRequest"),
-            [field = a1, keyword = a0, page, sentence](const TLekoraLib &lekora) {
-                // SearchWork
-                return sentence ? lekora.SearchKalimatRequest(keyword, page)
-                                : lekora.SearchContentRequest(field, keyword, page);
-            },
-            [this, field = a1, keyword = a0, page, origin](Json answer) {
-                SearchDone(std::move(answer), field, keyword, page, origin);
-            },
-            [this] { SearchBusy = false; });
-    } else if (name == QLatin1String("openBanner")) {
-        const QUrl url(a0);
-        if (m_openUrl)
-            m_openUrl(url);
-        else
-            QDesktopServices::openUrl(url);
-    } else if (name == QLatin1String("baca")) {
-        if (OpenBookCount >= 3) {
-            m_dialogs.warning(QString::fromLatin1(kBookLimit));
-            return false;
-        }
-        // The detail page waits under the loading page, as the member left it, until the opening ends.
-        const FrontView origin = showLoadingFor(Chromium3);
-        BookOpening opening;
-        opening.detail = m_lekora.DetailContentJson() ? *m_lekora.DetailContentJson() : Json::object();
-        opening.giveBack = [this, origin] { returnTo(origin); };
-        openBookFile(std::move(opening));
-    } else if (name == QLatin1String("bacaSection")) {
-        if (OpenBookCount >= 3) {
-            m_dialogs.warning(QString::fromLatin1(kBookLimit));
-            return false;
-        }
-        startPageTask(QStringLiteral("detail"),
-                      [id_konten = a0](const TLekoraLib &lekora) { return lekora.DetailContentRequest(id_konten); },
-                      [this, origin = frontView()](Json answer) { BookFromChartDone(std::move(answer), origin); });
-    } else if (name == QLatin1String("bacaKalimat")) {
-        if (OpenBookCount >= 3) {
-            m_dialogs.warning(QString::fromLatin1(kBookLimit));
-            return false;
-        }
-        // A page that is not a whole number goes no further.
-        bool ok = false;
-        const int page = a1.trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-        SentencePage = page;
-        const FrontView origin = showLoadingFor(Chromium3);
-        startPageTask(QStringLiteral("detail"),
-                      [id_konten = a0](const TLekoraLib &lekora) { return lekora.DetailContentRequest(id_konten); },
-                      [this, page, keyword = SentenceKeyword, origin](Json answer) {
-                          BookFromSentenceDone(std::move(answer), page, keyword, origin);
-                      });
+                  [this](Json answer) { LoginDone(std::move(answer)); });
+    return true;
+}
+
+bool TFormMain::onLogout(TChromium *, const ProcessMessage &)
+{
+    // The next member on this computer must find none of this member's books, notes or loans.
+    if (holdsBook()) {
+        m_dialogs.warning(QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum keluar."));
+        return false;
     }
+    if (!m_dialogs.confirmOkCancel(QStringLiteral("Keluar dari akun anda?")))
+        return false;
+    // Not kept in CurrentTask. A page request still under way belongs to the session that ends here: its
+    // answer must not put a page of that session in place of the log-in page.
+    abandonPageRequests();
+    startTask(QStringLiteral("logout"),
+              [](const TLekoraLib &lekora) {
+                  // LogoutWork
+                  return lekora.Logoutrequest();
+              },
+              [this](Json answer) { LogoutDone(std::move(answer)); });
+    return false;
+}
+
+bool TFormMain::onLoadMore(TChromium *sender, const ProcessMessage &)
+{
+    if (HomeLoaded >= HomeCount) {
+        sender->runScript(QStringLiteral("$(\"#btnMore\").hide()"));
+        return false;
+    }
+    Chromium1->runScript(QStringLiteral("$(\"#btnMore\").hide();"));
+    HomePage += 1;
+    startPageTask(
+        QStringLiteral("HomeContent"),
+        [page = HomePage](const TLekoraLib &lekora) {
+            // HomeWork
+            return lekora.HomeRequest(page);
+        },
+        [this](Json answer) { HomeDone(std::move(answer), false); },
+        // Given up for a newer request: the home page, when still the same, gets its More button back and
+        // the next "loadMore" asks for the same page again.
+        [this, page = HomePage, loads = Chromium1->loadCount()] {
+            if (Closing || Chromium1->loadCount() != loads || HomePage != page)
+                return;
+            HomePage -= 1;
+            Chromium1->runScript(QStringLiteral("$(\"#btnMore\").show();"));
+        });
+    return false;
+}
+
+bool TFormMain::onHomeDetail(TChromium *, const ProcessMessage &message)
+{
+    ShowBrowserView(Chromium2);
+    showLoadingPage(Chromium2);
+    startPageTask(QStringLiteral("HomeDetail"),
+                  [id_homepage = message.getString(0)](const TLekoraLib &lekora) {
+                      // HomeDetailWork
+                      return lekora.HomeDetailRequest(id_homepage);
+                  },
+                  [this, judul = message.getString(1)](Json answer) { HomeDetailDone(std::move(answer), judul); });
+    return false;
+}
+
+bool TFormMain::onKategoriKonten(TChromium *, const ProcessMessage &message)
+{
+    ShowBrowserView(Chromium5);
+    showLoadingPage(Chromium5);
+    startPageTask(QStringLiteral("CategoryContentRequest"),
+                  [id_dept = message.getString(0), id_kategori = message.getString(1)](const TLekoraLib &lekora) {
+                      // CategoryContentWork
+                      return lekora.CategoryContentRequest(id_dept, id_kategori);
+                  },
+                  [this, nama = message.getString(3)](Json answer) { CategoryContentDone(std::move(answer), nama); });
+    return false;
+}
+
+bool TFormMain::onSubKategoriKonten(TChromium *, const ProcessMessage &message)
+{
+    showLoadingPage(Chromium5);
+    ShowBrowserView(Chromium5);
+    startPageTask(QStringLiteral("CategoryContentRequest"),
+                  [id_dept = message.getString(0), id_sub_kategori = message.getString(1)](const TLekoraLib &lekora) {
+                      // SubCategoryContentWork
+                      return lekora.SubCategoryContentRequest(id_dept, id_sub_kategori);
+                  },
+                  [this, nama = message.getString(3)](Json answer) { SubCategoryContentDone(std::move(answer), nama); });
+    return false;
+}
+
+void TFormMain::onLoadMoreChart(const QString &type, int page)
+{
+    Chromium6->runScript(QStringLiteral("$(\"#btnMore\").hide()"));
+    // Given up for a newer request: the chart page, when still the same, gets its More button back.
+    startChart(type, page, [this, loads = Chromium6->loadCount()] {
+        if (!Closing && Chromium6->loadCount() == loads)
+            Chromium6->runScript(QStringLiteral("$(\"#btnMore\").show()"));
+    });
+}
+
+bool TFormMain::onSearching(TChromium *, const ProcessMessage &message)
+{
+    const QString keyword = message.getString(0);
+    const QString field = message.getString(1);
+    if (keyword.isEmpty()) {
+        m_dialogs.warning(QStringLiteral("Kata Kunci Pencarian Wajib Diisi"));
+        return false;
+    }
+    if (SearchBusy) {
+        m_dialogs.information(QStringLiteral("Harap Tunggu..Sedang Memproses Pencarian Sebelumnya"));
+        return false;
+    }
+    const bool sentence = field == QLatin1String("Kalimat");
+    if (sentence && keyword.size() < 3) {
+        m_dialogs.warning(QStringLiteral("Minimal masukkan 3-huruf"));
+        return false;
+    }
+    if (sentence)
+        SentenceKeyword = keyword;
+    const FrontView origin = showLoadingFor(Chromium7);
+    // Busy from the moment the search is started, so a second search cannot slip in before its worker runs.
+    SearchBusy = true;
+    const int page = message.getInt(2);
+    startPageTask(
+        QStringLiteral("SearchRequest"),
+        [field, keyword, page, sentence](const TLekoraLib &lekora) {
+            // SearchWork
+            return sentence ? lekora.SearchKalimatRequest(keyword, page) : lekora.SearchContentRequest(field, keyword, page);
+        },
+        [this, field, keyword, page, origin](Json answer) { SearchDone(std::move(answer), field, keyword, page, origin); },
+        [this] { SearchBusy = false; });
+    return false;
+}
+
+bool TFormMain::bookLimitReached()
+{
+    if (OpenBookCount < 3)
+        return false;
+    m_dialogs.warning(QString::fromLatin1(kBookLimit));
+    return true;
+}
+
+bool TFormMain::onBaca(TChromium *, const ProcessMessage &)
+{
+    if (bookLimitReached())
+        return false;
+    // The detail page waits under the loading page, as the member left it, until the opening ends.
+    const FrontView origin = showLoadingFor(Chromium3);
+    BookOpening opening;
+    opening.detail = m_lekora.DetailContentJson() ? *m_lekora.DetailContentJson() : Json::object();
+    opening.giveBack = [this, origin] { returnTo(origin); };
+    openBookFile(std::move(opening));
+    return false;
+}
+
+bool TFormMain::onBacaSection(TChromium *, const ProcessMessage &message)
+{
+    if (bookLimitReached())
+        return false;
+    startPageTask(QStringLiteral("detail"),
+                  [id_konten = message.getString(0)](const TLekoraLib &lekora) {
+                      return lekora.DetailContentRequest(id_konten);
+                  },
+                  [this, origin = frontView()](Json answer) { BookFromChartDone(std::move(answer), origin); });
+    return false;
+}
+
+bool TFormMain::onBacaKalimat(TChromium *, const ProcessMessage &message)
+{
+    if (bookLimitReached())
+        return false;
+    // A page that is not a whole number goes no further.
+    bool ok = false;
+    const int page = message.getString(1).trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    SentencePage = page;
+    const FrontView origin = showLoadingFor(Chromium3);
+    startPageTask(QStringLiteral("detail"),
+                  [id_konten = message.getString(0)](const TLekoraLib &lekora) {
+                      return lekora.DetailContentRequest(id_konten);
+                  },
+                  [this, page, keyword = SentenceKeyword, origin](Json answer) {
+                      BookFromSentenceDone(std::move(answer), page, keyword, origin);
+                  });
     return false;
 }
 

@@ -114,6 +114,8 @@ bool TFormMain::logInChainStops(const Json &answer)
         message = QStringLiteral("The service's answer has no code");
     m_dialogs.warning(message);
     loadLoginPage();
+    // The header bar belongs to a logged-in member, as after a log-out.
+    PanelHeader->hide();
     return true;
 }
 

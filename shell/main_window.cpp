@@ -11,6 +11,7 @@
 #include "pages/page_writer.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
+#include "resources/glyph_button.h"
 #include "resources/program_resources.h"
 #include "service/lekora_lib.h"
 #include "shell/tchromium.h"
@@ -36,14 +37,8 @@ namespace {
 
 QToolButton *headerButton(QWidget *parent, const char *name, char16_t glyph, const char *hint)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
+    QToolButton *button = glyphButton(parent, name, glyph, 16, hint);
     button->setFixedSize(32, 32);
-    button->setFont(iconFont(16));
-    button->setText(QString(QChar(glyph)));
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -67,7 +62,13 @@ TFormMain::TFormMain(const std::shared_ptr<TLekoraLib> &lekora, Dialogs &dialogs
     FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // The reader goes first, while the window's state it refers to (the search flag, the open-book count) is
+    // still there.
+    delete m_reader;
+    m_reader = nullptr;
+}
 
 void TFormMain::buildWindow(QWebEngineProfile *profile)
 {
@@ -265,14 +266,21 @@ void TFormMain::FormShow()
         });
 }
 
-bool TFormMain::FormCloseQuery()
+bool TFormMain::holdsBook() const
 {
     for (QWidget *sheet : {TabSheet1, TabSheet2, TabSheet3}) {
-        if (!sheet->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).isEmpty()) {
-            m_dialogs.warning(QStringLiteral(
-                "Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum menutup aplikasi ini"));
-            return false;
-        }
+        if (!sheet->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    if (holdsBook()) {
+        m_dialogs.warning(
+            QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum menutup aplikasi ini"));
+        return false;
     }
 
     Closing = true;

@@ -7,6 +7,7 @@
 #include "common/process_message.h"
 
 #include <QUrl>
+#include <QHash>
 #include <QWidget>
 
 #include <atomic>
@@ -63,6 +64,8 @@ public:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
+    // Whether any tab holds a book; the program and the session end only once every book is back.
+    bool holdsBook() const;
 
     void ShowBrowserView(TChromium *view);
     void btnLibraryClick();
@@ -207,6 +210,24 @@ private:
     void LogoutDone(Json answer);
 
     void startChart(const QString &type, int page, std::function<void()> abandoned = {});
+
+    // The dispatcher's table: a handler for each page message, by its name. A handler's result is the
+    // dispatcher's (true only for "login").
+    using MessageHandler = std::function<bool(TFormMain &window, TChromium *sender, const ProcessMessage &message)>;
+    static const QHash<QString, MessageHandler> &messageHandlers();
+    bool onLogin(TChromium *sender, const ProcessMessage &message);
+    bool onLogout(TChromium *sender, const ProcessMessage &message);
+    bool onLoadMore(TChromium *sender, const ProcessMessage &message);
+    bool onHomeDetail(TChromium *sender, const ProcessMessage &message);
+    bool onKategoriKonten(TChromium *sender, const ProcessMessage &message);
+    bool onSubKategoriKonten(TChromium *sender, const ProcessMessage &message);
+    void onLoadMoreChart(const QString &type, int page);
+    bool onSearching(TChromium *sender, const ProcessMessage &message);
+    bool onBaca(TChromium *sender, const ProcessMessage &message);
+    bool onBacaSection(TChromium *sender, const ProcessMessage &message);
+    bool onBacaKalimat(TChromium *sender, const ProcessMessage &message);
+    // The warning when three books are open already; true when it was shown.
+    bool bookLimitReached();
     void startDetail(const QString &id_konten, const QString &from);
 
     void buildWindow(QWebEngineProfile *profile);

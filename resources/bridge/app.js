@@ -71,13 +71,23 @@
             setTimeout(connect, 5);
             return;
         }
-        new QWebChannel(qt.webChannelTransport, function (channel) {
+        var webChannel = new QWebChannel(qt.webChannelTransport, function (channel) {
             receiver = channel.objects.elumiraBridge;
             var queued = pending;
             pending = [];
             for (var i = 0; i < queued.length; ++i)
                 receiver.post(queued[i][0], queued[i][1]);
         });
+        // The program answers every call, and the answer to a call of the document shown before this one can
+        // arrive here once this one has replaced it. Such an answer is dropped, not handed to a callback that
+        // is not there; and this document numbers its calls from a point of its own, so that it is not taken
+        // for the answer to one of them.
+        webChannel.execId = 1 + Math.floor(Math.random() * 1073741824);
+        var handleResponse = webChannel.handleResponse;
+        webChannel.handleResponse = function (message) {
+            if (message && typeof webChannel.execCallbacks[message.id] === 'function')
+                handleResponse.call(webChannel, message);
+        };
     }
 
     var app = {};

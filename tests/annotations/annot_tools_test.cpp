@@ -1,16 +1,23 @@
 // The drawing tools with real mouse gestures on a book view of a small PDF, and the annotations painted over
 // the view's frames: what each tool stores, when tools switch off, framing, deleting, and where entries show.
 #include "annotations/annot_painter.h"
+#include "annotations/text_copy.h"
+#include "demo/control.h"
 #include "reader/reader_panel.h"
+#include "service/lekora_lib.h"
+#include "tests/support/demo_service_fixture.h"
 #include "tests/support/annot_reader.h"
 #include "tests/support/test_pdf.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -519,6 +526,104 @@ TEST_F(AnnotToolsTest, anotherClientsDocument_loadsPaintsAndTravelsBackUnchanged
     click(bar().btnAnnotDelete);
     doubleClick(view(1)->PageToDevice(QPointF(100, 480)), 1);
     EXPECT_EQ(data(1).size(), 6u);
+}
+
+// A book whose return is on its way to the demo library service, which takes its time to answer.
+class ReturningBookTest : public ::testing::Test, public elumira::test::AnnotReader
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        service = elumira::test::startDemoService(serviceBooks.path(), &error);
+        ASSERT_TRUE(service) << error;
+        lekora = std::make_shared<elumira::TLekoraLib>(dialogs);
+        ASSERT_TRUE(buildAnnotations(lekora));
+        ASSERT_TRUE(openLocal(0, makePdf({{QStringLiteral("Alpha beta gamma delta epsilon"), QStringLiteral("Second line")}}),
+                              QStringLiteral("1")));
+        // Wired as the main window wires them.
+        QObject::connect(bar().btnReturn, &QToolButton::clicked, panel.get(), [this] { panel->btnReturnClick(); });
+        QObject::connect(view(0), &elumira::TPdfControl::OnKeyUp, view(0),
+                         [this](elumira::TPdfControl *sender, int key, Qt::KeyboardModifiers modifiers) {
+                             elumira::PDFViewKeyUp(*panel, dialogs, sender, key, modifiers);
+                         });
+    }
+    void TearDown() override
+    {
+        tools.reset();
+        panel.reset();
+        lekora.reset();
+        if (service)
+            service->stop();
+        qunsetenv("ELUMIRA_SERVICE_URL");
+    }
+    // The service answers the next return after a while with answer.
+    void answerReturnLater(const std::string &answer)
+    {
+        demo::Fault fault;
+        fault.path = "/api/wl/bookReturn";
+        fault.delayMs = 1500;
+        fault.status = 200;
+        fault.body = answer;
+        service->control().addFault(fault);
+    }
+    QPoint blank(int dx = 0, int dy = 0)
+    {
+        const QRect page = view(0)->GetPageRect();
+        return page.topLeft() + QPoint(page.width() / 2 + dx, page.height() / 2 + dy);
+    }
+    bool isOn(QToolButton *button) { return TReaderToolbar::glyphColour(button) == TReaderToolbar::kActiveGlyphColour; }
+    QList<QToolButton *> markingTools()
+    {
+        return {bar().btnTextSelect, bar().btnAnnotHighlight, bar().btnAnnotRect,
+                bar().btnAnnotPen,   bar().btnAnnotText,      bar().btnAnnotDelete};
+    }
+
+    QTemporaryDir serviceBooks;
+    std::unique_ptr<demo::Service> service;
+    std::shared_ptr<elumira::TLekoraLib> lekora;
+};
+
+TEST_F(ReturningBookTest, whileTheReturnIsOnItsWay_theBookTakesNoMarksAndARefusalGivesEverythingBack)
+{
+    bar().btnTextSelect->click();
+    const QRect line = textBox(0, 5);
+    drag(QPoint(line.left() - 10, line.center().y()), {}, QPoint(line.right() + 200, line.center().y()));
+    ASSERT_GT(view(0)->SelLength(), 0);
+    bar().btnTextSelect->click();
+    bar().btnAnnotRect->click();
+    answerReturnLater(R"({"code":"400","msg":"Pengembalian ditolak"})");
+    dialogs.scriptAnswers({Dialogs::Answer::Yes});
+    QTest::mouseClick(bar().btnReturn, Qt::LeftButton);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+
+    // On its way: the tool bar says so, and neither the mouse nor Ctrl+C adds anything to the book.
+    EXPECT_FALSE(bar().btnReturn->isEnabled());
+    EXPECT_EQ(bar().btnReturn->toolTip(), QStringLiteral("Buku sedang dikembalikan ke rak"));
+    EXPECT_EQ(bar().btnReturn->accessibleName(), QStringLiteral("Buku sedang dikembalikan ke rak"));
+    for (QToolButton *tool : markingTools())
+        EXPECT_FALSE(tool->isEnabled()) << tool->objectName().toStdString();
+    drag(blank(-80, -40), {blank(-20, 0)}, blank(40, 30));
+    doubleClick(blank());
+    QApplication::clipboard()->setText(QStringLiteral("sebelum"));
+    QTest::keyClick(view(0), Qt::Key_C, Qt::ControlModifier);
+    QTest::mouseClick(bar().btnReturn, Qt::LeftButton);
+    EXPECT_TRUE(data().empty());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("sebelum"));
+    EXPECT_TRUE(settings(0).TextCopyObject["data"].empty());
+    EXPECT_EQ(dialogs.boxes().size(), 1) << "a second press asks nothing";
+
+    // Refused: the member has the book back as it was, with its tool still on.
+    ASSERT_TRUE(elumira::test::waitUntil([&] { return dialogs.boxes().size() == 2; }, 10000));
+    EXPECT_EQ(dialogs.boxes().last().text, QStringLiteral("Pengembalian ditolak"));
+    EXPECT_TRUE(bar().btnReturn->isEnabled());
+    EXPECT_EQ(bar().btnReturn->toolTip(), QStringLiteral("Tutup Buku Dan Kembalikan Ke Rak"));
+    for (QToolButton *tool : markingTools())
+        EXPECT_TRUE(tool->isEnabled()) << tool->objectName().toStdString();
+    EXPECT_TRUE(isOn(bar().btnAnnotRect));
+    drag(blank(-80, -40), {blank(-20, 0)}, blank(40, 30));
+    ASSERT_EQ(data().size(), 1u);
+    EXPECT_EQ(annot::entryType(data()[0]), QLatin1String(annot::kRectangle));
 }
 
 } // namespace

@@ -115,6 +115,8 @@ TEST_F(AnnotWindowsTest, stickyNote_opensEmptyWithTheFontLastChosen)
     placeNote();
     whenShown(sticky->FontDialog1, [this] {
         sticky->FontDialog1->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 14));
+        // The colour chooser that follows is closed without a choice.
+        whenShown(sticky->ColorDialog1, [this] { sticky->ColorDialog1->reject(); });
         sticky->FontDialog1->accept();
     });
     sticky->btnSettings->click();
@@ -131,6 +133,50 @@ TEST_F(AnnotWindowsTest, stickyNote_opensEmptyWithTheFontLastChosen)
     EXPECT_EQ(data()[1]["size"], 14);
     // After a choice in the font dialog the colour is a plain one.
     EXPECT_GE(data()[1]["font_color"].get<int>(), 0);
+}
+
+TEST_F(AnnotWindowsTest, stickyNote_colourChosenWithTheFont_isStoredAndShownInTheViewer)
+{
+    placeNote();
+    const QColor maroon(128, 0, 0);
+    QColor offered;
+    whenShown(sticky->FontDialog1, [&] {
+        whenShown(sticky->ColorDialog1, [&] {
+            offered = sticky->ColorDialog1->currentColor();
+            sticky->ColorDialog1->setCurrentColor(maroon);
+            sticky->ColorDialog1->accept();
+        });
+        sticky->FontDialog1->accept();
+    });
+    sticky->btnSettings->click();
+    EXPECT_EQ(offered, sticky->palette().color(QPalette::WindowText)) << "the chooser starts at the colour shown";
+    EXPECT_EQ(sticky->RichEdit1->palette().color(QPalette::Text), maroon);
+    QTest::keyClicks(sticky->RichEdit1, QStringLiteral("merah tua"));
+    sticky->btnSaveNotes->click();
+    ASSERT_EQ(data().size(), 1u);
+    EXPECT_EQ(data()[0]["font_color"], annot::bgrOf(maroon));
+    EXPECT_EQ(data()[0]["font_color"], 0x000080) << "stored as the document writes colours, 0x00BBGGRR";
+
+    notes->showNote(QStringLiteral("TabSheet1"), view(0), 0, data()[0]);
+    EXPECT_EQ(notes->RichEdit1->palette().color(QPalette::Text), maroon);
+    notes->close();
+}
+
+TEST_F(AnnotWindowsTest, noteViewer_showsStoredSizesWithinWhatTheFontDialogOffers)
+{
+    const struct
+    {
+        long long stored;
+        int shown;
+    } cases[] = {{1, 6}, {6, 6}, {14, 14}, {72, 72}, {4000, 72}, {2147483648LL, 72}};
+    for (const auto &c : cases) {
+        const Json note{{"page", 0},    {"type", "NOTES"},     {"note_id", ""},  {"color", 374470},
+                        {"font", "Tahoma"}, {"size", c.stored}, {"font_color", 0}, {"date", "1/1/26"},
+                        {"text", "ukuran"}, {"point", {{"left", 1}, {"top", 9}, {"right", 5}, {"bottom", 2}}}};
+        notes->showNote(QStringLiteral("TabSheet1"), view(0), 0, note);
+        EXPECT_EQ(notes->RichEdit1->font().pointSize(), c.shown) << c.stored;
+    }
+    notes->close();
 }
 
 TEST_F(AnnotWindowsTest, stickyNote_forABookReturnedMeanwhile_failsAndStaysOpen)

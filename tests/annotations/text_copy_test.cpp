@@ -105,6 +105,63 @@ TEST_F(TextCopyTest, twoLines_areJoinedWithNothingBetween)
         << QApplication::clipboard()->text().toStdString();
 }
 
+// The drags members make, most of which start or end beside the letters, and what Ctrl+C then copies.
+TEST_F(TextCopyTest, dragsOffTheLetters_copyThePassageUpToTheNearestLetters)
+{
+    TPdfControl *shown = view(0);
+    shown->setPageIndex(2);
+    QList<QRect> line;
+    for (const QRectF &box : shown->textRects(2, 0, shown->CurrentPage().GetCharCount()))
+        line.append(shown->PageToDevice(box).normalized());
+    ASSERT_EQ(line.size(), 2);
+    const struct
+    {
+        const char *name;
+        QPoint from;
+        QPoint to;
+        QString phrase;
+    } cases[] = {
+        {"from the left margin past the line's end", QPoint(line[0].left() - 15, line[0].center().y()),
+         QPoint(line[0].right() + 60, line[0].center().y()), QStringLiteral("Café “kopi” naïve")},
+        {"across two lines, ending in the right margin", QPoint(line[0].left() + 1, line[0].center().y()),
+         QPoint(line[1].right() + 60, line[1].center().y()), QStringLiteral("Café “kopi” naïveNext line here")},
+        {"from past the second line's end back to its left margin", QPoint(line[1].right() + 30, line[1].center().y()),
+         QPoint(line[1].left() - 30, line[1].center().y()), QStringLiteral("Next line here")},
+        {"in the empty area below the text", QPoint(line[1].left(), line[1].bottom() + 60),
+         QPoint(line[1].right(), line[1].bottom() + 90), QString()},
+    };
+    for (const auto &c : cases) {
+        QTest::mousePress(shown->viewport(), Qt::LeftButton, {}, c.from);
+        QTest::mouseMove(shown->viewport(), c.to);
+        QTest::mouseRelease(shown->viewport(), Qt::LeftButton, {}, c.to);
+        QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QApplication::clipboard()->text();
+        EXPECT_TRUE(copied.endsWith(QStringLiteral("\r\nFrase : ") + c.phrase)) << c.name << ": " << copied.toStdString();
+    }
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+}
+
+TEST_F(TextCopyTest, ctrlCInTheSecondOfTwoBooks_citesAndLogsIntoThatBook)
+{
+    openLocal(1, elumira::test::makePdf({{QStringLiteral("Buku kedua di sini")}}), QStringLiteral("8"), QStringLiteral("90"),
+              Json{{"penulis", "Dewi Sartika"}});
+    QObject::connect(view(1), &TPdfControl::OnKeyUp, view(1),
+                     [this](TPdfControl *sender, int key, Qt::KeyboardModifiers modifiers) {
+                         elumira::PDFViewKeyUp(*panel, dialogs, sender, key, modifiers);
+                     });
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    view(1)->setAllowUserTextSelection(true);
+    view(1)->selectText(0, 4);
+    QTest::keyClick(view(1), Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("Judul : Buku 8"));
+    EXPECT_EQ(lines[1], QStringLiteral("Penulis : Dewi Sartika"));
+    EXPECT_EQ(lines[5], QStringLiteral("Frase : Buku"));
+    EXPECT_EQ(settings(1).TextCopyObject["data"], (Json::array({{{"page", "1"}, {"text", "Buku"}}})));
+    EXPECT_TRUE(log().empty()) << "the first book's log is untouched";
+}
+
 TEST_F(TextCopyTest, log_onePassagePerPageAndText)
 {
     view(0)->setPageIndex(2);

@@ -2,6 +2,7 @@
 // calls with a wrong number or kind of arguments send nothing.
 #include "shell/browser_profile.h"
 #include "shell/tchromium.h"
+#include "tests/support/scratch_view.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,42 +23,23 @@ namespace {
 class AppBridgeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        profile.reset(elumira::createBrowserProfile());
-        view = std::make_unique<TChromium>(profile.get());
-        view->resize(400, 300);
-        view->show();
-        QObject::connect(view.get(), &TChromium::processMessageReceived,
-                         [this](const ProcessMessage &message) { messages.append(message); });
-    }
-    void TearDown() override
-    {
-        view.reset();
-        profile.reset();
-    }
-
     // Shows a page that runs script once, then waits for count messages and a little more.
     QList<ProcessMessage> run(const QString &script, qsizetype count)
     {
-        const QString path = folder.filePath(QStringLiteral("bridge.html"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>" + script.toUtf8()
-                   + "</script></body></html>");
-        file.close();
+        const QUrl url = scratch.write(QStringLiteral("bridge.html"),
+                                       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
+                                           + script.toUtf8() + "</script></body></html>");
+        EXPECT_FALSE(url.isEmpty());
         messages.clear();
-        view->loadUrl(QUrl::fromLocalFile(path));
+        view->loadUrl(url);
         EXPECT_TRUE(waitUntil([this, count] { return messages.size() >= count; }));
         QTest::qWait(200);
         return messages;
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<QWebEngineProfile> profile;
-    std::unique_ptr<TChromium> view;
-    QList<ProcessMessage> messages;
+    elumira::test::ScratchView scratch{QSize(400, 300)};
+    std::unique_ptr<TChromium> &view = scratch.view;
+    QList<ProcessMessage> &messages = scratch.messages;
 };
 
 TEST_F(AppBridgeTest, everyFunction_sendsItsMessageAndArgumentsInOrder)
@@ -134,6 +116,29 @@ TEST_F(AppBridgeTest, wrongArguments_sendNothing)
     ASSERT_EQ(received.size(), qsizetype(std::size(refused)));
     for (const ProcessMessage &message : received)
         EXPECT_EQ(message, ProcessMessage(QStringLiteral("topChart")));
+}
+
+TEST_F(AppBridgeTest, answerMeantForTheDocumentShownBefore_isDroppedAndTheBridgeGoesOn)
+{
+    ASSERT_EQ(run(QStringLiteral("app.back();"), 1).size(), 1);
+    // The program's answers to calls of the page this one replaced, as they would reach it: numbers it never
+    // gave a call, the first numbers a page gives included.
+    const QVariant outcome = elumira::test::evaluate(view->page(), QStringLiteral(R"js(
+        (function () {
+            try {
+                [0, 1, 2, 7, 4096].forEach(function (id) {
+                    qt.webChannelTransport.onmessage({data: JSON.stringify({type: 10, id: id, data: null})});
+                });
+                return 'dropped';
+            } catch (error) {
+                return String(error);
+            }
+        })())js"));
+    EXPECT_EQ(outcome.toString(), QStringLiteral("dropped"));
+    messages.clear();
+    elumira::test::evaluate(view->page(), QStringLiteral("app.topChart(); 0"));
+    ASSERT_TRUE(waitUntil([this] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.first(), ProcessMessage(QStringLiteral("topChart")));
 }
 
 } // namespace

@@ -39,13 +39,9 @@ bool colourNear(const QImage &image, QPoint at, const QColor &colour, int radius
 TEST_F(AnnotationWalkTest, marksSurviveTheReturnAndComeBackWithTheNextLoan)
 {
     logIn();
-    const QString id = QStringLiteral("1003");
-    send(QStringLiteral("detail"), {id});
-    ASSERT_TRUE(waitUntil([&] { return waitShowing(window->Chromium3, "detail.html", 2000); }));
-    ASSERT_TRUE(click(window->Chromium3, QStringLiteral(".btn-baca")));
+    elumira::TPdfControl *view = openFromDetail(QStringLiteral("1003"), window->TabSheet1);
+    ASSERT_NE(view, nullptr);
     elumira::TReaderPanel &reader = *window->reader();
-    ASSERT_TRUE(waitUntil([&] { return reader.books().detailOfTab(window->TabSheet1) != nullptr; }));
-    elumira::TPdfControl *view = reader.viewOf(window->TabSheet1);
     QWidget *viewport = view->viewport();
     ASSERT_TRUE(waitUntil([&] { return viewport->isVisible(); }));
     const QRect page = view->GetPageRect();

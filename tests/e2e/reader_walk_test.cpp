@@ -7,6 +7,7 @@
 #include "demo/control.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
+#include "service/lekora_lib.h"
 #include "shell/tchromium.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/test_support.h"
@@ -131,13 +132,11 @@ TEST_F(ReaderWalkTest, copyingAPassage_putsItsCitationOnTheClipboardAndTheLogGoe
 {
     logIn();
     const QString id = QStringLiteral("1003");
-    send(QStringLiteral("detail"), {id});
-    ASSERT_TRUE(waitUntil([&] { return waitShowing(window->Chromium3, "detail.html", 2000); }));
-    ASSERT_TRUE(click(window->Chromium3, QStringLiteral(".btn-baca")));
+    elumira::TPdfControl *view = openFromDetail(id, window->TabSheet1);
+    ASSERT_NE(view, nullptr);
     elumira::TReaderPanel &reader = *window->reader();
-    ASSERT_TRUE(waitUntil([&] { return reader.books().detailOfTab(window->TabSheet1) != nullptr; }));
-    const elumira::TDetailBook &book = *reader.books().detailOfTab(window->TabSheet1);
-    elumira::TPdfControl *view = reader.viewOf(window->TabSheet1);
+    // A copy of the record: the return's completion frees the one the reader holds.
+    const elumira::TDetailBook book = *reader.books().detailOfTab(window->TabSheet1);
     QTest::mouseClick(reader.toolbar().btnNext, Qt::LeftButton);
     QTest::mouseClick(reader.toolbar().btnTextSelect, Qt::LeftButton);
     ASSERT_TRUE(view->AllowUserTextSelection());
@@ -172,6 +171,37 @@ TEST_F(ReaderWalkTest, copyingAPassage_putsItsCitationOnTheClipboardAndTheLogGoe
     ASSERT_EQ(sent["data"].size(), 1u);
     EXPECT_EQ(sent["data"][0]["text"], passage.toStdString());
     EXPECT_EQ(sent["data"][0]["page"], elumira::pageLabel(13, book.halaman_romawi).toStdString());
+}
+
+TEST_F(ReaderWalkTest, logOut_withABookOpenIsRefusedUntilTheBookIsBack)
+{
+    logIn();
+    ASSERT_NE(openFromDetail(QStringLiteral("1003"), window->TabSheet1), nullptr);
+    elumira::TReaderPanel &reader = *window->reader();
+    dialogs.clear();
+    send(QStringLiteral("logout"));
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().kind, Dialogs::Kind::Warning);
+    EXPECT_EQ(dialogs.boxes().first().buttons, Dialogs::Buttons::Ok);
+    EXPECT_EQ(dialogs.boxes().first().text,
+              QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum keluar."));
+    QTest::qWait(300);
+    EXPECT_EQ(requestsTo("/api/wl/executeLogout"), 0u);
+    EXPECT_NE(reader.viewOf(window->TabSheet1), nullptr);
+    EXPECT_EQ(window->OpenBookCount, 1);
+    EXPECT_FALSE(lekora->Token().isEmpty()) << "the member stays logged in";
+
+    // Once the book is back, the log-out goes as it always has.
+    dialogs.clear();
+    dialogs.scriptAnswers({Dialogs::Answer::Yes});
+    QTest::mouseClick(reader.toolbar().btnReturn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->OpenBookCount == 0; }));
+    dialogs.clear();
+    dialogs.scriptAnswers({Dialogs::Answer::Ok});
+    send(QStringLiteral("logout"));
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Keluar dari akun anda?"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/wl/executeLogout") == 1; }));
 }
 
 } // namespace

@@ -218,7 +218,7 @@ bool authBox(const QString &text)
     return text.startsWith(QLatin1String("Authentication Error : ")) || text == QLatin1String("Auth Failed");
 }
 
-// The main window's requests; those of the log-in and the log-out (which end on the log-in page) apart from the
+// The main window's requests; those of the log-in (which end on the log-in page) apart from the
 // catalogue's, so that each half runs on its own.
 void ServiceFaultsTest::runMainWindowTable(bool logInSide)
 {
@@ -248,44 +248,32 @@ void ServiceFaultsTest::runMainWindowTable(bool logInSide)
         const char *name;
         const char *path;
         std::function<void()> ask;
-        bool boxExpected;
     } requests[] = {
-        {"log-in", "/api/wl/executeLogin", [&] { send(QStringLiteral("login"), A{email, password}); }, true},
-        {"banners", "/api/wl/listBanner", [&] { send(QStringLiteral("login"), A{email, password}); }, true},
-        {"menu", "/api/wl/menu", [&] { send(QStringLiteral("login"), A{email, password}); }, true},
-        {"first home page", "/api/wl/listHomepage", [&] { send(QStringLiteral("login"), A{email, password}); },
-         true},
-        {"more home sections", "/api/wl/listHomepage", [&] { send(QStringLiteral("loadMore")); }, true},
+        {"log-in", "/api/wl/executeLogin", [&] { send(QStringLiteral("login"), A{email, password}); }},
+        {"banners", "/api/wl/listBanner", [&] { send(QStringLiteral("login"), A{email, password}); }},
+        {"menu", "/api/wl/menu", [&] { send(QStringLiteral("login"), A{email, password}); }},
+        {"first home page", "/api/wl/listHomepage", [&] { send(QStringLiteral("login"), A{email, password}); }},
+        {"more home sections", "/api/wl/listHomepage", [&] { send(QStringLiteral("loadMore")); }},
         {"home section", "/api/wl/listHomepageDetail",
-         [&] { send(QStringLiteral("homeDetail"), A{sectionId, QStringLiteral("Pilihan")}); }, true},
+         [&] { send(QStringLiteral("homeDetail"), A{sectionId, QStringLiteral("Pilihan")}); }},
         {"category", "/api/wl/listContentCategory",
          [&] {
              send(QStringLiteral("kategoriKonten"),
                   A{deptId, categoryId, QStringLiteral("1"), QStringLiteral("Kategori")});
-         },
-         true},
+         }},
         {"sub-category", "/api/wl/listContentSubCategory",
          [&] {
              send(QStringLiteral("subKategoriKonten"),
                   A{deptId, subCategoryId, QStringLiteral("1"), QStringLiteral("Sub")});
-         },
-         true},
-        {"most read", "/api/wl/listTopRead", [&] { send(QStringLiteral("topChart")); }, true},
-        {"last read", "/api/wl/listLastRead", [&] { send(QStringLiteral("lastRead")); }, true},
-        {"last viewed", "/api/wl/listLastView", [&] { send(QStringLiteral("lastView")); }, true},
-        {"detail", "/api/wl/detailKonten", [&] { send(QStringLiteral("detail"), A{QStringLiteral("1003")}); }, true},
+         }},
+        {"most read", "/api/wl/listTopRead", [&] { send(QStringLiteral("topChart")); }},
+        {"last read", "/api/wl/listLastRead", [&] { send(QStringLiteral("lastRead")); }},
+        {"last viewed", "/api/wl/listLastView", [&] { send(QStringLiteral("lastView")); }},
+        {"detail", "/api/wl/detailKonten", [&] { send(QStringLiteral("detail"), A{QStringLiteral("1003")}); }},
         {"field search", "/api/wl/searching",
-         [&] { send(QStringLiteral("searching"), A{QStringLiteral("sari"), QStringLiteral("Penulis"), std::int32_t(1)}); }, true},
+         [&] { send(QStringLiteral("searching"), A{QStringLiteral("sari"), QStringLiteral("Penulis"), std::int32_t(1)}); }},
         {"sentence search", "/api/wl/searchingKalimat",
-         [&] { send(QStringLiteral("searching"), A{QStringLiteral("hutan bakau"), QStringLiteral("Kalimat"), std::int32_t(1)}); },
-         true},
-        // The member leaves whatever the service says: the log-in page, no box.
-        {"log-out", "/api/wl/executeLogout",
-         [&] {
-             dialogs.scriptAnswers({Dialogs::Answer::Ok});
-             send(QStringLiteral("logout"));
-         },
-         false},
+         [&] { send(QStringLiteral("searching"), A{QStringLiteral("hutan bakau"), QStringLiteral("Kalimat"), std::int32_t(1)}); }},
     };
 
     for (const auto &r : requests) {
@@ -293,7 +281,7 @@ void ServiceFaultsTest::runMainWindowTable(bool logInSide)
         const bool onLogInSide = r.name == std::string("more home sections")
             ? false
             : path == "/api/wl/executeLogin" || path == "/api/wl/listBanner" || path == "/api/wl/menu"
-                || path == "/api/wl/listHomepage" || path == "/api/wl/executeLogout";
+                || path == "/api/wl/listHomepage";
         if (onLogInSide != logInSide)
             continue;
         for (const Fault fault : kAllFaults) {
@@ -302,14 +290,7 @@ void ServiceFaultsTest::runMainWindowTable(bool logInSide)
             window->ShowBrowserView(window->Chromium1);
             inject(fault, r.path);
             r.ask();
-            if (!r.boxExpected) {
-                EXPECT_TRUE(waitShowing(window->Chromium1, "login.html"));
-                // Give a late box the time to appear: the member is asked, and told nothing more.
-                QTest::qWait(fault == Fault::Stalled ? kLimitMs + 500 : 300);
-                ASSERT_EQ(dialogs.boxes().size(), 1);
-                EXPECT_EQ(dialogs.boxes().first().kind, Dialogs::Kind::Confirmation);
-            }
-            expectHandled(fault, r.boxExpected, fault == Fault::AuthFailed ? authBox : nullptr);
+            expectHandled(fault, true, fault == Fault::AuthFailed ? authBox : nullptr);
             for (const auto &box : dialogs.boxes())
                 std::cerr << "      [" << r.name << ", " << faultName(fault) << "] " << box.text.toStdString() << "\n";
             expectStillOpen(kOpenBook, kept);
@@ -326,9 +307,30 @@ void ServiceFaultsTest::runMainWindowTable(bool logInSide)
     expectStillOpen(kOpenBook, kept);
 }
 
-TEST_F(ServiceFaultsTest, logInAndLogOut_everyFault_oneClearBoxAndTheOpenBookKept)
+TEST_F(ServiceFaultsTest, logInAndLogOut_everyFaultOfTheLogIn_oneClearBoxAndTheOpenBookKept)
 {
     runMainWindowTable(true);
+}
+
+TEST_F(ServiceFaultsTest, logInAndLogOut_everyFaultOfTheLogOut_endsOnTheLogInPageWithItsQuestionAlone)
+{
+    // A member logs out only once every book is back, so no book is open here.
+    for (const Fault fault : kAllFaults) {
+        SCOPED_TRACE(faultName(fault));
+        dialogs.clear();
+        window->ShowBrowserView(window->Chromium1);
+        inject(fault, "/api/wl/executeLogout");
+        dialogs.scriptAnswers({Dialogs::Answer::Ok});
+        send(QStringLiteral("logout"));
+        // The member leaves whatever the service says: the log-in page, and no box but the question.
+        EXPECT_TRUE(waitShowing(window->Chromium1, "login.html"));
+        QTest::qWait(fault == Fault::Stalled ? kLimitMs + 500 : 300);
+        ASSERT_EQ(dialogs.boxes().size(), 1);
+        EXPECT_EQ(dialogs.boxes().first().kind, Dialogs::Kind::Confirmation);
+        expectHandled(fault, false, nullptr);
+        EXPECT_FALSE(window->PanelHeader->isVisible());
+        logInAgainIfAsked();
+    }
 }
 
 TEST_F(ServiceFaultsTest, catalogueRequests_everyFault_oneClearBoxAndTheOpenBookKept)

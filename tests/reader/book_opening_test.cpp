@@ -136,6 +136,29 @@ TEST_F(BookOpeningTest, resumeQuestion_yesGoesToTheLastPageRead_noStaysOnTheFirs
     }
 }
 
+TEST_F(BookOpeningTest, resumeBeyondTheLastPage_opensTheLastPageAndReportsIt)
+{
+    const QString id = unreadBook(0);
+    const int pages = book(id).pages;
+    addFault("/api/wl/requestBaca", 200,
+             Json{{"code", "200"}, {"msg", "OK"}, {"id_baca", "77"}, {"page_index", pages + 40}, {"file_anotasi", "0"},
+                  {"rate", 4}}
+                 .dump());
+    dialogs.scriptAnswers({Dialogs::Answer::Yes});
+    pressRead(id);
+    ASSERT_TRUE(waitOpenIn(0));
+    EXPECT_EQ(viewIn(0)->PageIndex(), pages - 1);
+    const QString box = QString::number(pages) + QLatin1Char('/') + pageTotal(id);
+    EXPECT_EQ(pageBox(), box);
+    EXPECT_EQ(reader().books().settings(QStringLiteral("TabSheet1"))->CurrentPage, box);
+
+    dialogs.scriptAnswers({Dialogs::Answer::Yes});
+    reader().btnReturnClick();
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/wl/bookReturn") == 1; }));
+    const std::string sent = service->control().requests("/api/wl/bookReturn")["requests"][0]["body"];
+    EXPECT_NE(sent.find("page_index=" + std::to_string(pages - 1)), std::string::npos) << sent;
+}
+
 TEST_F(BookOpeningTest, opening_fillsTheRecordsAndTheTabAndLoadsTheSavedAnnotations)
 {
     dialogs.scriptAnswers({Dialogs::Answer::No});
@@ -320,6 +343,11 @@ TEST_F(BookOpeningTest, savedAnnotationsThatCannotBeRead_stopTheOpeningAndLeaveN
         {"missing", std::nullopt, QStringLiteral("the saved annotations could not be fetched")},
         {"not JSON", std::string("{\"id_konten\": \"1\", \"data\": [ {"), QStringLiteral("the saved annotations are not")},
         {"not an object", std::string("[1, 2, 3]"), QStringLiteral("the saved annotations are not")},
+        {"an error answer", std::string(R"({"code":"404","msg":"File tidak ditemukan"})"),
+         QStringLiteral("the saved annotations are not")},
+        {"a message without entries", std::string(R"({"msg":"Auth Failed"})"), QStringLiteral("the saved annotations are not")},
+        {"entries that are not a list", std::string(R"({"id_konten":"1","data":"rusak"})"),
+         QStringLiteral("the saved annotations are not")},
     };
     for (const auto &c : cases) {
         dialogs.clear();
@@ -338,6 +366,40 @@ TEST_F(BookOpeningTest, savedAnnotationsThatCannotBeRead_stopTheOpeningAndLeaveN
         EXPECT_TRUE(waitShowing(window->Chromium3, "detail.html"));
         EXPECT_EQ(front(), window->Chromium3);
         expectNothingLeftBehind();
+    }
+}
+
+TEST_F(BookOpeningTest, savedDocumentWithoutEntries_opensTheBookWithNone_andAByteOrderMarkIsSkipped)
+{
+    const QString id = unreadBook(0);
+    const std::string saved = service->baseUrl() + "/pc/anotasi/kept.json";
+    const std::string entry = R"({"page":0,"type":"RECTANGLE","color":255,"point":{"left":1,"top":9,"right":5,"bottom":2}})";
+    const struct
+    {
+        const char *name;
+        std::string document;
+        size_t entries;
+    } cases[] = {
+        {"an empty object", "{}", 0},
+        {"only the book's id", R"({"id_konten":")" + id.toStdString() + R"("})", 0},
+        {"entries null", R"({"id_konten":")" + id.toStdString() + R"(","data":null})", 0},
+        {"a byte-order mark first", "\xEF\xBB\xBF{\"id_konten\":\"" + id.toStdString() + "\",\"data\":[" + entry + "]}", 1},
+    };
+    for (const auto &c : cases) {
+        dialogs.clear();
+        addFault("/api/wl/requestBaca", 200,
+                 Json{{"code", "200"}, {"msg", "OK"}, {"id_baca", "78"}, {"page_index", 0}, {"file_anotasi", saved},
+                      {"rate", 4}}
+                     .dump());
+        addFault("/pc/anotasi/kept.json", 200, c.document);
+        pressRead(id);
+        ASSERT_TRUE(waitOpenIn(0)) << c.name;
+        EXPECT_TRUE(dialogs.boxes().isEmpty()) << c.name;
+        const Json &document = reader().books().settings(QStringLiteral("TabSheet1"))->AnnotationObject;
+        ASSERT_TRUE(document["data"].is_array()) << c.name;
+        EXPECT_EQ(document["data"].size(), c.entries) << c.name;
+        EXPECT_EQ(document["id_konten"], id.toStdString()) << c.name;
+        reader().removeBook(sheet(0));
     }
 }
 

@@ -137,6 +137,40 @@ TEST_F(ReaderPanelTest, zoomAndTabSwitch_eachBookKeepsItsOwnState)
     EXPECT_EQ(view(0)->ScaleMode(), TPdfControl::smFitWidth);
 }
 
+TEST_F(ReaderPanelTest, tabSwitchAndNewBook_eachBookShowsItsOwnSearchWordAnnotationsAndAutomaticPaging)
+{
+    openLocal(0, makeNumberedPdf(3), QStringLiteral("1"));
+    QTest::keyClicks(bar().edSearch, QStringLiteral("journey"));
+    QTest::keyClick(bar().edSearch, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !searchBusy; }));
+    QTest::mouseClick(bar().AnnotView, Qt::LeftButton);
+    QTest::mouseClick(bar().CheckAutoPage, Qt::LeftButton);
+    ASSERT_FALSE(bar().AnnotView->isChecked());
+    ASSERT_FALSE(bar().CheckAutoPage->isChecked());
+
+    // A new book starts with no word of its own, not the word of the book in front before.
+    openLocal(1, makeNumberedPdf(3), QStringLiteral("2"));
+    EXPECT_TRUE(bar().edSearch->text().isEmpty());
+    EXPECT_TRUE(bar().CheckAutoPage->isChecked());
+    QTest::mouseClick(bar().AnnotView, Qt::LeftButton);
+    ASSERT_TRUE(bar().AnnotView->isChecked());
+
+    const struct
+    {
+        int tab;
+        const char *word;
+        bool annotations;
+        bool automatic;
+    } shown[] = {{0, "journey", false, false}, {1, "", true, true}, {0, "journey", false, false}};
+    for (const auto &s : shown) {
+        tabs->setCurrentIndex(s.tab);
+        EXPECT_EQ(bar().edSearch->text(), QLatin1String(s.word)) << s.tab;
+        EXPECT_EQ(bar().AnnotView->isChecked(), s.annotations) << s.tab;
+        EXPECT_EQ(bar().CheckAutoPage->isChecked(), s.automatic) << s.tab;
+        EXPECT_EQ(view(s.tab)->AutoPageChange(), s.automatic) << s.tab;
+    }
+}
+
 TEST_F(ReaderPanelTest, toolModes_switchOthersOffShowAnnotationsAndSetSelection)
 {
     openLocal(0, makeNumberedPdf(2), QStringLiteral("1"));
@@ -443,6 +477,34 @@ TEST_F(ReaderSearchTest, nothingToExamineOrNothingTyped_doesNothing)
     QTest::keyClick(bar().edSearch, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !searchBusy; }));
     EXPECT_EQ(view(0)->PageIndex(), 1) << "Enter searches forwards";
+}
+
+TEST_F(ReaderSearchTest, answerArrivingWhileAnotherBookIsInFront_goesToTheBookSearched)
+{
+    openLocal(1, makeNumberedPdf(4), QStringLiteral("2"));
+    tabs->setCurrentIndex(0);
+    bar().edSearch->setText(QStringLiteral("harbour"));
+    panel->btnSearchNextClick();
+    // The answer comes through the event loop, so it can only arrive after this switch.
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return !searchBusy; }));
+    EXPECT_EQ(view(0)->PageIndex(), 1);
+    EXPECT_FALSE(view(0)->highlightRects().isEmpty());
+    EXPECT_EQ(view(1)->PageIndex(), 0);
+    EXPECT_TRUE(view(1)->highlightRects().isEmpty());
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+}
+
+TEST_F(ReaderSearchTest, readerGoneWhileItsSearchRuns_leavesTheSearchFlagClear)
+{
+    bar().edSearch->setText(QStringLiteral("harbour"));
+    panel->btnSearchNextClick();
+    ASSERT_TRUE(searchBusy);
+    // The answer comes through the event loop, so the reader goes before it can arrive.
+    panel.reset();
+    EXPECT_FALSE(searchBusy);
+    QTest::qWait(100);
+    EXPECT_FALSE(searchBusy);
 }
 
 TEST_F(ReaderSearchTest, clearingTheBox_removesTheMarksAtOnce_andABusySearchBlocksTheNext)

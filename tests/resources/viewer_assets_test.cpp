@@ -4,6 +4,7 @@
 #include "service/lekora_lib.h"
 #include "shell/browser_profile.h"
 #include "shell/tchromium.h"
+#include "tests/support/scratch_view.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +47,7 @@ protected:
         auto view = std::make_unique<TChromium>(s_profile);
         view->resize(1280, 800);
         view->show();
-        // The connection ends with this call, so a later load cannot write to the flag once it is gone.
-        bool loaded = false;
-        QObject scope;
-        QObject::connect(view->page(), &QWebEnginePage::loadFinished, &scope, [&loaded](bool ok) { loaded = ok; });
-        view->loadUrl(QUrl::fromLocalFile(dataFile(name)));
-        EXPECT_TRUE(waitUntil([&loaded] { return loaded; }, 30000)) << name.toStdString();
+        EXPECT_TRUE(elumira::test::loadAndWait(*view, QUrl::fromLocalFile(dataFile(name)))) << name.toStdString();
         return view;
     }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -480,9 +482,17 @@ TEST_F(ServiceRequestsTest, everyRequest_serviceStalls_givesUpWithItsMarker)
     logIn();
     server.setDefault({200, "OK", "application/json", R"({"code":"200"})", 12000});
     std::vector<Json> answers(std::size(kMarkedCalls));
+    // How long each waited: a request that sent a body gives up at the limit too, not seconds after it.
+    std::vector<qint64> waited(std::size(kMarkedCalls), 0);
     std::vector<std::thread> requests;
-    for (size_t i = 1; i < std::size(kMarkedCalls); ++i) // the version check keeps its own rule, below
-        requests.emplace_back([this, i, &answers] { answers[i] = kMarkedCalls[i].call(*service); });
+    for (size_t i = 1; i < std::size(kMarkedCalls); ++i) { // the version check keeps its own rule, below
+        requests.emplace_back([this, i, &answers, &waited] {
+            QElapsedTimer clock;
+            clock.start();
+            answers[i] = kMarkedCalls[i].call(*service);
+            waited[i] = clock.elapsed();
+        });
+    }
     // The region directory and a saved annotation document give up the same way.
     bool regionFailed = false;
     requests.emplace_back([this, &regionFailed] {
@@ -503,6 +513,9 @@ TEST_F(ServiceRequestsTest, everyRequest_serviceStalls_givesUpWithItsMarker)
     for (size_t i = 1; i < std::size(kMarkedCalls); ++i) {
         SCOPED_TRACE(kMarkedCalls[i].name);
         expectEnvelope(answers[i], QString::fromUtf8(kMarkedCalls[i].marker));
+        // The limit is 3 s; libcurl's own check, which counts the bytes sent, gave up on a body's request
+        // about 5 s after it. The margin is for a loaded machine.
+        EXPECT_LT(waited[i], 6000);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "shell/browser_profile.h"
 #include "shell/tchromium.h"
 #include "tests/support/capture_server.h"
+#include "tests/support/scratch_view.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -29,44 +30,20 @@ namespace {
 class BrowserViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        m_profile.reset(elumira::createBrowserProfile());
-        m_view = std::make_unique<TChromium>(m_profile.get());
-        m_view->resize(800, 600);
-        m_view->show();
-        QObject::connect(m_view.get(), &TChromium::processMessageReceived,
-                         [this](const ProcessMessage &message) { m_messages.append(message); });
-    }
-
-    void TearDown() override
-    {
-        m_view.reset();
-        m_profile.reset();
-    }
-
     // Writes a page into the scratch folder and shows it.
     void showPage(const QByteArray &body)
     {
-        const QString path = m_folder.filePath(QStringLiteral("page.html"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>start</title></head><body>" + body
-                   + "</body></html>");
-        file.close();
-        // The connection ends with this call, so a later load cannot write to the flag once it is gone.
-        bool loaded = false;
-        QObject scope;
-        QObject::connect(m_view->page(), &QWebEnginePage::loadFinished, &scope, [&loaded](bool ok) { loaded = ok; });
-        m_view->loadUrl(QUrl::fromLocalFile(path));
-        ASSERT_TRUE(waitUntil([&loaded] { return loaded; }, 30000));
+        const QUrl url = m_scratch.write(QStringLiteral("page.html"),
+                                         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>start</title></head><body>"
+                                             + body + "</body></html>");
+        ASSERT_FALSE(url.isEmpty());
+        ASSERT_TRUE(elumira::test::loadAndWait(*m_view, url));
     }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<QWebEngineProfile> m_profile;
-    std::unique_ptr<TChromium> m_view;
-    QList<ProcessMessage> m_messages;
+    elumira::test::ScratchView m_scratch{QSize(800, 600)};
+    QTemporaryDir &m_folder = m_scratch.folder;
+    std::unique_ptr<TChromium> &m_view = m_scratch.view;
+    QList<ProcessMessage> &m_messages = m_scratch.messages;
 };
 
 TEST_F(BrowserViewTest, pageCalls_arriveInCallOrderWithTheirArguments)

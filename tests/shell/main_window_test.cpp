@@ -94,6 +94,8 @@ TEST_F(MainWindowTest, layout_hasItsCaptionButtonsAndViews)
         EXPECT_TRUE(QFontMetrics(b.button->font()).inFont(QChar(b.glyph))) << b.hint;
         EXPECT_EQ(QFontInfo(b.button->font()).family(), QStringLiteral("Font Awesome 5 Free")) << b.hint;
         EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.hint));
+        // A screen reader reads the hint, not the private-use glyph.
+        EXPECT_EQ(b.button->accessibleName(), QString::fromUtf8(b.hint));
         EXPECT_EQ(b.button->size(), QSize(32, 32));
     }
     EXPECT_EQ(window->panelBrowser->count(), 7);

@@ -8,6 +8,7 @@
 #include "shell/main_window.h"
 #include "shell/tchromium.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/service_faults.h"
 #include "tests/support/short_request_limits.h"
 #include "tests/support/test_support.h"
 
@@ -24,39 +25,15 @@ using elumira::TChromium;
 using elumira::test::evaluate;
 using elumira::test::waitUntil;
 using A = QList<ProcessMessage::Argument>;
+using elumira::test::demoFault;
+using elumira::test::ServiceFault;
 
 namespace {
 
 class PageTasksTest : public elumira::test::MainWindowOnDemo
 {
 protected:
-    enum class Fault { Html500, Dropped, NotJson, Stalled };
-
-    void addFault(const char *path, Fault kind)
-    {
-        demo::Fault fault;
-        fault.path = path;
-        switch (kind) {
-        case Fault::Html500:
-            fault.status = 500;
-            fault.body = "<html><body><h1>500 Internal Server Error</h1></body></html>";
-            fault.contentType = "text/html";
-            break;
-        case Fault::Dropped:
-            fault.drop = true;
-            break;
-        case Fault::NotJson:
-            fault.status = 200;
-            fault.body = "<html><body>Layanan sedang dalam pemeliharaan</body></html>";
-            fault.contentType = "text/html";
-            break;
-        case Fault::Stalled:
-            // Far past the shortened limits; the service would answer normally after it.
-            fault.delayMs = 12000;
-            break;
-        }
-        service->control().addFault(fault);
-    }
+    void addFault(const char *path, ServiceFault kind) { service->control().addFault(demoFault(kind, path)); }
 
     // Leaves a mark in the page shown in view, so that a page loaded again (or another one) can be told apart.
     static void mark(TChromium *view, const QString &marker)
@@ -138,7 +115,7 @@ TEST_F(PageTasksTest, failedDetailOrSearch_givesBackThePageAskedFromAsItWas)
     };
     int n = 0;
     for (const auto &r : requests) {
-        for (const Fault fault : {Fault::Html500, Fault::Dropped, Fault::NotJson}) {
+        for (const ServiceFault fault : {ServiceFault::Html500, ServiceFault::Dropped, ServiceFault::NotJson}) {
             SCOPED_TRACE(::testing::Message() << r.name << ", fault " << static_cast<int>(fault));
             TChromium *origin = window.get()->*r.origin;
             window->ShowBrowserView(origin);
@@ -203,7 +180,7 @@ TEST_F(PageTasksTest, stalledService_everyRequestEndsWithItsBoxAwayFromTheLoadin
         SCOPED_TRACE(c.name);
         dialogs.clear();
         window->ShowBrowserView(window->Chromium1);
-        addFault(c.path, Fault::Stalled);
+        addFault(c.path, ServiceFault::Stalled);
         c.ask();
         // The loading page is in front while the request waits, and gone once it has given up.
         EXPECT_TRUE(waitUntil([this] { return loadingPageInFront(); }));
@@ -224,14 +201,14 @@ TEST_F(PageTasksTest, logInChain_failedStepAfterTheLogIn_endsOnTheLogInPageWithI
     {
         const char *name;
         const char *path;
-        std::optional<Fault> fault;
+        std::optional<ServiceFault> fault;
         const char *body;
         const char *marker;
     } cases[] = {
-        {"log-in stalled", "/api/wl/executeLogin", Fault::Stalled, nullptr, " #387 "},
-        {"banners stalled", "/api/wl/listBanner", Fault::Stalled, nullptr, "#410 "},
-        {"menu dropped", "/api/wl/menu", Fault::Dropped, nullptr, "#431 "},
-        {"first home page stalled", "/api/wl/listHomepage", Fault::Stalled, nullptr, "#457 "},
+        {"log-in stalled", "/api/wl/executeLogin", ServiceFault::Stalled, nullptr, " #387 "},
+        {"banners stalled", "/api/wl/listBanner", ServiceFault::Stalled, nullptr, "#410 "},
+        {"menu dropped", "/api/wl/menu", ServiceFault::Dropped, nullptr, "#431 "},
+        {"first home page stalled", "/api/wl/listHomepage", ServiceFault::Stalled, nullptr, "#457 "},
         {"first home page refused", "/api/wl/listHomepage", std::nullopt, R"({"code":"400","msg":"Beranda kosong"})",
          "Beranda kosong"},
         {"log-in answer without a code", "/api/wl/executeLogin", std::nullopt, R"({"msg":"Coba lagi"})", "Coba lagi"},
@@ -254,6 +231,7 @@ TEST_F(PageTasksTest, logInChain_failedStepAfterTheLogIn_endsOnTheLogInPageWithI
         // The member can act: the log-in page is back and logging in works.
         ASSERT_TRUE(waitShowing(window->Chromium1, "login.html"));
         EXPECT_EQ(front(), window->Chromium1);
+        EXPECT_FALSE(window->PanelHeader->isVisible()) << "the header bar stays over the log-in page";
     }
     limits.reset();
     dialogs.clear();

@@ -11,9 +11,9 @@ AnnotReader::~AnnotReader()
     panel.reset();
 }
 
-bool AnnotReader::buildAnnotations()
+bool AnnotReader::buildAnnotations(std::weak_ptr<TLekoraLib> lekora)
 {
-    if (!buildReader({}, dialogs))
+    if (!buildReader(std::move(lekora), dialogs))
         return false;
     books = std::make_unique<AnnotBooks>(*panel);
     sticky = std::make_unique<TFormSticky>(*books, dialogs);

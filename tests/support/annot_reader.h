@@ -22,9 +22,9 @@ class AnnotReader : public ReaderWindow
 {
 public:
     ~AnnotReader();
-    // Builds the reader (without a service client) and the annotation objects, wired as the main window wires
-    // them; false when the window never showed.
-    bool buildAnnotations();
+    // Builds the reader (with the service client given, or none) and the annotation objects, wired as the main
+    // window wires them; false when the window never showed.
+    bool buildAnnotations(std::weak_ptr<TLekoraLib> lekora = {});
 
     // The view of tab i's viewport, where the mouse acts.
     QWidget *viewport(int i = 0) { return view(i)->viewport(); }

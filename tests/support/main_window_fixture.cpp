@@ -3,6 +3,7 @@
 
 #include "demo/control.h"
 #include "demo/service.h"
+#include "reader/reader_panel.h"
 #include "service/lekora_lib.h"
 #include "shell/browser_profile.h"
 #include "shell/tchromium.h"
@@ -117,6 +118,17 @@ void MainWindowOnDemo::logIn()
             break;
     }
     ASSERT_TRUE(waitShowing(window->Chromium1, "index.html"));
+}
+
+TPdfControl *MainWindowOnDemo::openFromDetail(const QString &id, QWidget *tab)
+{
+    send(QStringLiteral("detail"), {id});
+    TReaderPanel &reader = *window->reader();
+    const bool opened = waitUntil([&] { return waitShowing(window->Chromium3, "detail.html", 2000); })
+                        && click(window->Chromium3, QStringLiteral(".btn-baca"))
+                        && waitUntil([&] { return reader.books().detailOfTab(tab) != nullptr; });
+    EXPECT_TRUE(opened) << "book " << id.toStdString() << " never opened";
+    return opened ? reader.viewOf(tab) : nullptr;
 }
 
 } // namespace elumira::test

@@ -17,6 +17,10 @@
 #include <optional>
 #include <string>
 
+namespace elumira {
+class TPdfControl;
+}
+
 namespace elumira::test {
 
 class MainWindowOnDemo : public ::testing::Test
@@ -43,6 +47,9 @@ protected:
 
     // Logs in through the log-in page, as the member would, and waits for the home page.
     void logIn();
+    // Opens a demo book from its detail page, as the member would: the book's detail, then "BACA". Gives the
+    // book's view once it is open in tab, null (with the test's failure recorded) when it never opened.
+    TPdfControl *openFromDetail(const QString &id, QWidget *tab);
 
     QTemporaryDir books;
     std::unique_ptr<demo::Service> service;

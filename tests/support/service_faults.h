@@ -18,8 +18,7 @@ inline constexpr ServiceFault kEveryServiceFault[] = {
     ServiceFault::Dropped,     ServiceFault::Stalled, ServiceFault::AuthFailed};
 
 // The limits the requests run with while the service stalls (elumira::test::ShortRequestLimits), and how long the
-// stalled service waits before its answer: well after them. A request that sent a body is given up only once its
-// sending has also dropped out of the transfer's speed reckoning, some seconds later than one that sent none.
+// stalled service waits before its answer: well after them.
 inline constexpr int kFaultLimitMs = 1000;
 inline constexpr int kFaultStallMs = 9000;
 
