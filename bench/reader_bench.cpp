@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QBuffer>
@@ -76,6 +77,70 @@ void BM_NextPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond);
+
+// A drag over a page of the long book as members make it, from the left margin past the end of a line lower
+// down, in twelve moves: "first" on a page not dragged over before (its lines are read first), "again" on the
+// page dragged over last. Beside them, the engine's own selection between two letters, once per move.
+void sendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void drag(elumira::TPdfControl &view)
+{
+    const QList<QRectF> lines = view.textRects(view.PageIndex(), 0, view.CurrentPage().GetCharCount());
+    if (lines.size() < 2)
+        return;
+    const QRect first = view.PageToDevice(lines.first()).normalized();
+    const QRect last = view.PageToDevice(lines[std::min<qsizetype>(lines.size() - 1, 12)]).normalized();
+    const QPoint from(first.left() - 15, first.center().y());
+    const QPoint to(last.right() + 40, last.center().y());
+    sendMouse(view.viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 12; ++step)
+        sendMouse(view.viewport(), QEvent::MouseMove, from + (to - from) * step / 12, Qt::LeftButton);
+    sendMouse(view.viewport(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void BM_SelectionDrag(benchmark::State &state, bool samePage)
+{
+    elumira::TPdfControl view;
+    view.resize(1000, 760);
+    view.LoadFromStream(readAll(g_books.longBook));
+    view.setAllowUserTextSelection(true);
+    int page = 100;
+    view.setPageIndex(page);
+    view.textRects(page, 0, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!samePage)
+            view.setPageIndex(++page % view.PageCount());
+        view.CurrentPage().GetCharCount();
+        state.ResumeTiming();
+        drag(view);
+        benchmark::DoNotOptimize(view.SelLength());
+    }
+    state.counters["selected_chars"] = view.SelLength();
+}
+BENCHMARK_CAPTURE(BM_SelectionDrag, first, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SelectionDrag, again, true)->Unit(benchmark::kMillisecond);
+
+void BM_SelectionEngineOnly(benchmark::State &state)
+{
+    QByteArray bytes = readAll(g_books.longBook);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    const QList<QPolygonF> bounds = document.getAllText(100).bounds();
+    const QPointF from = bounds.first().boundingRect().topLeft() + QPointF(1, 4);
+    const QPointF to = bounds[std::min<qsizetype>(bounds.size() - 1, 12)].boundingRect().bottomRight() - QPointF(1, 4);
+    for (auto _ : state) {
+        for (int step = 1; step <= 12; ++step)
+            benchmark::DoNotOptimize(document.getSelection(100, from, from + (to - from) * step / 12).endIndex());
+    }
+}
+BENCHMARK(BM_SelectionEngineOnly)->Unit(benchmark::kMillisecond);
 
 // Three long books open at once, each paged through from its first page to its last at 100% and then at
 // 200%; the page images kept stay within the view's cache, whatever the number of pages seen.

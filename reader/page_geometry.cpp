@@ -190,7 +190,33 @@ const QList<TextLine> &PageText::lines(int page) const
         return m_lines;
     m_lines.clear();
     m_linesPage = page;
-    for (const auto &[start, end] : lineRanges(text(page))) {
+    // One reading of the whole page gives its text and the boxes of its runs in reading order; runs that share
+    // a height make a line. When those lines match the text's lines one for one, they are the lines' boxes.
+    const QPdfSelection all = m_document.getAllText(page);
+    m_texts.insert(page, all.text());
+    const QList<std::pair<int, int>> ranges = lineRanges(all.text());
+    QList<QRectF> heights;
+    for (const QPolygonF &bound : all.bounds()) {
+        const QRectF box = bound.boundingRect();
+        if (box.isEmpty())
+            continue;
+        if (!heights.isEmpty()) {
+            QRectF &line = heights.last();
+            const double overlap = std::min(line.bottom(), box.bottom()) - std::max(line.top(), box.top());
+            if (overlap >= 0.5 * std::min(line.height(), box.height())) {
+                line = line.united(box);
+                continue;
+            }
+        }
+        heights.append(box);
+    }
+    if (heights.size() == ranges.size()) {
+        for (qsizetype i = 0; i < ranges.size(); ++i)
+            m_lines.append({ranges[i].first, ranges[i].second, heights[i]});
+        return m_lines;
+    }
+    // Otherwise (columns side by side, raised or lowered runs) each line's box is read on its own.
+    for (const auto &[start, end] : ranges) {
         QRectF box;
         for (const QPolygonF &bound : m_document.getSelectionAtIndex(page, start, end - start).bounds())
             box = box.isNull() ? bound.boundingRect() : box.united(bound.boundingRect());

@@ -61,12 +61,9 @@ TEST_F(ReaderWalkTest, readingAndReturning_sendsEverythingInOrderAndTheNextLoanR
     logIn();
     const QString id = QStringLiteral("1003");
     const demo::Book &book = *service->catalogue().book(id.toStdString());
-    send(QStringLiteral("detail"), {id});
-    ASSERT_TRUE(waitUntil([&] { return waitShowing(window->Chromium3, "detail.html", 2000); }));
-    ASSERT_TRUE(click(window->Chromium3, QStringLiteral(".btn-baca")));
+    elumira::TPdfControl *view = openFromDetail(id, window->TabSheet1);
+    ASSERT_NE(view, nullptr);
     elumira::TReaderPanel &reader = *window->reader();
-    ASSERT_TRUE(waitUntil([&] { return reader.books().detailOfTab(window->TabSheet1) != nullptr; }));
-    elumira::TPdfControl *view = reader.viewOf(window->TabSheet1);
 
     QTest::mouseClick(reader.toolbar().btnNext, Qt::LeftButton);
     QTest::mouseClick(reader.toolbar().btnNext, Qt::LeftButton);
