@@ -6,7 +6,6 @@
 #include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointF>
