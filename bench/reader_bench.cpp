@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProcess>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
@@ -226,6 +227,38 @@ void BM_SearchUnindexed(benchmark::State &state)
 }
 BENCHMARK(BM_SearchUnindexed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A search issued right after the long book opens, for a word on one of its last pages only, while the page
+// texts are being read as the opening starts them; beside it, poppler's pdftotext piped into grep on the same
+// file, as a member's other tools would find the word.
+void BM_FirstSearchAfterOpening(benchmark::State &state)
+{
+    const QByteArray bytes = readAll(g_books.longBook);
+    const auto [word, page] = lateWord();
+    double ours = 0;
+    double poppler = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto index = elumira::BookTextIndex::start(bytes);
+        const auto found = elumira::TReaderPanel::searchPages(bytes, 0, word, 1, index.get());
+        ours = double(clock.elapsed());
+        index->cancel();
+        if (!found || found->kind != 1 || found->page != page)
+            state.SkipWithError("unexpected search result");
+        QProcess shell;
+        clock.restart();
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pdftotext \"$0\" - | grep -c -i \"$1\""),
+                                           g_books.longBook, word});
+        shell.waitForFinished(-1);
+        poppler = shell.exitCode() == 0 ? double(clock.elapsed()) : 0;
+    }
+    state.counters["first_search_ms"] = ours;
+    state.counters["pdftotext_grep_ms"] = poppler;
+    if (poppler > 0)
+        state.counters["ratio"] = ours / poppler;
+}
+BENCHMARK(BM_FirstSearchAfterOpening)->Unit(benchmark::kSecond)->Iterations(1);
+
 // Reading every page text of the long book, as an opening starts it in the background.
 void BM_TextIndexBuild(benchmark::State &state)
 {
@@ -241,13 +274,15 @@ BENCHMARK(BM_TextIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_UiStall(benchmark::State &state)
 {
     const QByteArray bytes = readAll(g_books.longBook);
-    double pagingStall = 0, searchStall = 0;
+    double aloneStall = 0, pagingStall = 0, searchStall = 0;
     for (auto _ : state) {
-        for (const bool search : {false, true}) {
+        // Paging alone first: the longest a page turn and its frame hold the window by themselves.
+        for (const int mode : {0, 1, 2}) {
+            const bool search = mode == 2;
             elumira::TPdfControl view;
             view.resize(1000, 760);
             view.LoadFromStream(bytes);
-            auto index = search ? nullptr : elumira::BookTextIndex::start(bytes);
+            auto index = mode == 1 ? elumira::BookTextIndex::start(bytes) : nullptr;
             QFuture<void> searching;
             if (search)
                 searching = QtConcurrent::run([bytes] {
@@ -278,12 +313,13 @@ void BM_UiStall(benchmark::State &state)
             QTimer::singleShot(0, turn);
             last = clock.elapsed();
             loop.exec();
-            (search ? searchStall : pagingStall) = double(worst);
+            (mode == 0 ? aloneStall : search ? searchStall : pagingStall) = double(worst);
             if (index)
                 index->cancel();
             searching.waitForFinished();
         }
     }
+    state.counters["paging_alone_max_stall_ms"] = aloneStall;
     state.counters["paging_with_text_reading_max_stall_ms"] = pagingStall;
     state.counters["paging_with_search_max_stall_ms"] = searchStall;
 }

@@ -4,6 +4,7 @@
 
 #include "common/background_task.h"
 #include "common/dialogs.h"
+#include "reader/engine_turn.h"
 #include "reader/pdf_control.h"
 
 #include <QBuffer>
@@ -35,7 +36,8 @@ std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByte
             if (document->status() != QPdfDocument::Status::Ready)
                 throw std::runtime_error("the book cannot be read");
         };
-        int count = index && index->finished() && index->pageCount() > 0 ? index->pageCount() : -1;
+        // A reading under way knows the page count once it has the document open.
+        int count = index && index->pageCount() > 0 ? index->pageCount() : -1;
         if (count < 0) {
             openDocument();
             count = document->pageCount();
@@ -47,9 +49,11 @@ std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByte
         const QLocale locale;
         const QString word = locale.toUpper(keyword);
         for (int page = first; page >= 0 && page < count; page += step) {
-            std::optional<QString> text = index ? index->upperText(page) : std::nullopt;
+            // Pages the reading under way has not reached yet are waited for, not read a second time beside it.
+            std::optional<QString> text = index ? index->waitForText(page) : std::nullopt;
             if (!text) {
                 openDocument();
+                giveWayToViews();
                 text = locale.toUpper(document->getAllText(page).text());
             }
             if (text->contains(word))

@@ -3,6 +3,7 @@
 #include "reader/book_text_index.h"
 
 #include "common/background_task.h"
+#include "reader/engine_turn.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -32,6 +33,10 @@ std::shared_ptr<BookTextIndex> BookTextIndex::build(const QByteArray &book)
 
 void BookTextIndex::run(const QByteArray &book)
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = true;
+    }
     QByteArray bytes = book;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -46,14 +51,36 @@ void BookTextIndex::run(const QByteArray &book)
         }
         const QLocale locale;
         for (int page = 0; page < count && !m_cancelled; ++page) {
+            giveWayToViews(&m_cancelled);
             QString text = locale.toUpper(document.getAllText(page).text());
             const std::lock_guard lock(m_mutex);
             m_pages.append(std::move(text));
             m_read = page + 1;
+            m_progress.notify_all();
         }
     }
     document.close();
+    const std::lock_guard lock(m_mutex);
     m_finished = true;
+    m_progress.notify_all();
+}
+
+void BookTextIndex::cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    m_progress.notify_all();
+}
+
+std::optional<QString> BookTextIndex::waitForText(int page) const
+{
+    if (page < 0)
+        return std::nullopt;
+    std::unique_lock lock(m_mutex);
+    m_progress.wait(lock, [&] { return !m_started || m_read.load() > page || m_finished || m_cancelled; });
+    if (page >= m_read.load())
+        return std::nullopt;
+    return m_pages.at(page);
 }
 
 std::optional<QString> BookTextIndex::upperText(int page) const

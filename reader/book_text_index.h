@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,16 +24,24 @@ public:
 
     // The page's text upper-cased with the locale's rules, once it has been read.
     std::optional<QString> upperText(int page) const;
+    // The same, waiting for the reading under way to reach the page; nothing when the reading ends or is
+    // cancelled before it, or has not started yet (a search never waits on a reading still queued).
+    std::optional<QString> waitForText(int page) const;
     int pagesRead() const { return m_read.load(); }
+    // Whether the reading has begun (it may wait its turn on the thread pool first).
+    bool started() const { return m_started.load(); }
     int pageCount() const { return m_pageCount.load(); }
     bool finished() const { return m_finished.load(); }
     // Stops the reading (the book has gone back); what was read stays readable.
-    void cancel() { m_cancelled = true; }
+    void cancel();
 
 private:
     void run(const QByteArray &book);
 
     mutable std::mutex m_mutex;
+    // Told of every page read, of the reading's end and of its cancellation.
+    mutable std::condition_variable m_progress;
+    std::atomic<bool> m_started{false};
     QList<QString> m_pages;
     std::atomic<int> m_read{0};
     std::atomic<int> m_pageCount{0};

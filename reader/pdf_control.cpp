@@ -2,6 +2,7 @@
 // and the mouse and keys. What the text layer holds and where a point is on the page come from page_geometry.
 #include "reader/pdf_control.h"
 
+#include "reader/engine_turn.h"
 #include "reader/page_geometry.h"
 
 #include <QKeyEvent>
@@ -167,6 +168,7 @@ void TPdfControl::GotoPrevPage()
 
 void TPdfControl::showPage(int index, bool fromBottom)
 {
+    const ViewEngineTurn turn;
     m_pageIndex = index;
     clearSelection();
     updateLayout();
@@ -381,7 +383,12 @@ QImage TPdfControl::pageImage(int index, QSize size)
     }
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    QImage image = m_document->render(index, size, options);
+    QImage image;
+    {
+        // The frame the member waits for goes before the readings in the background.
+        const ViewEngineTurn turn;
+        image = m_document->render(index, size, options);
+    }
     if (image.isNull())
         return image;
     m_images.push_front({index, size, image});
@@ -395,6 +402,7 @@ QImage TPdfControl::pageImage(int index, QSize size)
 
 void TPdfControl::paintEvent(QPaintEvent *)
 {
+    const ViewEngineTurn turn;
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), kBackground);
     const QRect rect = GetPageRect();

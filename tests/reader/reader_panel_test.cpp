@@ -4,6 +4,8 @@
 #include "common/dialogs.h"
 #include "demo/control.h"
 #include "demo/service.h"
+#include "reader/book_text_index.h"
+#include "reader/engine_turn.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
 #include "service/lekora_lib.h"
@@ -27,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
+#include <thread>
 
 using elumira::BookOpening;
 using elumira::Dialogs;
@@ -520,6 +524,33 @@ TEST_F(ReaderSearchTest, clearingTheBox_removesTheMarksAtOnce_andABusySearchBloc
     QTest::qWait(200);
     EXPECT_EQ(view(0)->PageIndex(), 1);
     searchBusy = false;
+}
+
+// The page texts read in the background: a search waits for the reading under way instead of reading the pages
+// a second time, the reading holds back while a view has its turn at the engine, and a cancel wakes a search.
+TEST(BookTextIndex, waitsForTheReadingUnderWay_holdsBackForAView_andACancelWakesTheWaiter)
+{
+    const QByteArray pdf = makeNumberedPdf(40);
+    const auto index = elumira::BookTextIndex::start(pdf);
+    // A reading still waiting for a thread is not waited for: the search reads those pages itself.
+    ASSERT_TRUE(waitUntil([&] { return index->started(); }));
+    const std::optional<QString> last = index->waitForText(39);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_TRUE(last->contains(QStringLiteral("PAGE 40")));
+    EXPECT_EQ(index->waitForText(40), std::nullopt) << "past the last page, once the reading has ended";
+
+    std::optional<elumira::ViewEngineTurn> turn;
+    turn.emplace();
+    const auto held = elumira::BookTextIndex::start(pdf);
+    ASSERT_TRUE(waitUntil([&] { return held->started(); }));
+    std::optional<QString> awaited = QStringLiteral("not yet");
+    std::thread search([&] { awaited = held->waitForText(39); });
+    QTest::qWait(300);
+    EXPECT_LE(held->pagesRead(), 1) << "the reading holds back while a view has its turn";
+    held->cancel();
+    search.join();
+    EXPECT_EQ(awaited, std::nullopt);
+    turn.reset();
 }
 
 } // namespace
