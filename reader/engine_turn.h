@@ -6,7 +6,9 @@
 
 namespace elumira {
 
-// Held by a page view while it waits for the engine and uses it for what the member sees.
+// Held by a page view while it waits for the engine and uses it for what the member sees. It must cover nothing
+// else: the readings that give way run on the thread pool, so a view that waits for the pool while holding its
+// turn would wait for ever.
 class ViewEngineTurn
 {
 public:

@@ -141,8 +141,17 @@ bool isWordCharacter(QChar c)
 void PageText::clear()
 {
     m_texts.clear();
+    m_sizes.clear();
     m_lines.clear();
     m_linesPage = -1;
+}
+
+QSizeF PageText::size(int page) const
+{
+    auto found = m_sizes.constFind(page);
+    if (found == m_sizes.constEnd())
+        found = m_sizes.insert(page, m_document.pagePointSize(page));
+    return *found;
 }
 
 QString PageText::text(int page) const
@@ -155,14 +164,14 @@ QString PageText::text(int page) const
 
 QPointF PageText::engineSpace(int page, QPointF point) const
 {
-    return QPointF(point.x(), m_document.pagePointSize(page).height() - point.y());
+    return QPointF(point.x(), size(page).height() - point.y());
 }
 
 QList<QRectF> PageText::rects(int page, int start, int count) const
 {
     if (start < 0 || count <= 0)
         return {};
-    const double height = m_document.pagePointSize(page).height();
+    const double height = size(page).height();
     QList<QRectF> rects;
     for (const QRectF &line : mergeIntoLines(m_document.getSelectionAtIndex(page, start, count).bounds())) {
         // Corners as the page has them: top above bottom, y growing upwards.

@@ -71,6 +71,9 @@ public:
 
     // Forgets what was read: the document has been closed or replaced.
     void clear();
+    // A page's size in points, read once and kept: the view asks for it at every layout and paint, and each
+    // call to the engine waits for its lock.
+    QSizeF size(int page) const;
     // A page's text, read once and kept: what searches, marks and copies read most.
     QString text(int page) const;
     // The boxes covering a character range, one per line of text, each with its top above its bottom.
@@ -95,6 +98,7 @@ private:
 
     QPdfDocument &m_document;
     mutable QHash<int, QString> m_texts;
+    mutable QHash<int, QSizeF> m_sizes;
     mutable QList<TextLine> m_lines;
     mutable int m_linesPage = -1;
 };

@@ -168,13 +168,16 @@ void TPdfControl::GotoPrevPage()
 
 void TPdfControl::showPage(int index, bool fromBottom)
 {
-    const ViewEngineTurn turn;
     m_pageIndex = index;
     clearSelection();
-    updateLayout();
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(fromBottom ? verticalScrollBar()->maximum() : 0);
-    recomputeMarks();
+    {
+        // The new page's size and marks come from the engine before the readings in the background.
+        const ViewEngineTurn turn;
+        updateLayout();
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(fromBottom ? verticalScrollBar()->maximum() : 0);
+        recomputeMarks();
+    }
     viewport()->update();
     emit OnPageChange(this);
 }
@@ -202,9 +205,7 @@ void TPdfControl::setAllowUserTextSelection(bool allow)
 
 QSizeF TPdfControl::pageSize(int index) const
 {
-    if (!isLoaded() || index < 0 || index >= m_document->pageCount())
-        return {};
-    return m_document->pagePointSize(index);
+    return hasPage(index) ? m_text.size(index) : QSizeF();
 }
 
 double TPdfControl::scaleFor(QSize area, bool withVerticalBar) const
@@ -385,7 +386,8 @@ QImage TPdfControl::pageImage(int index, QSize size)
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     QImage image;
     {
-        // The frame the member waits for goes before the readings in the background.
+        // The frame the member waits for goes before the readings in the background. The turn covers the
+        // engine's call alone: painting may wait for Qt's own thread pool, where those readings run.
         const ViewEngineTurn turn;
         image = m_document->render(index, size, options);
     }
@@ -402,7 +404,6 @@ QImage TPdfControl::pageImage(int index, QSize size)
 
 void TPdfControl::paintEvent(QPaintEvent *)
 {
-    const ViewEngineTurn turn;
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), kBackground);
     const QRect rect = GetPageRect();
