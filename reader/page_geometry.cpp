@@ -28,6 +28,17 @@ QPoint PageFrame::toDevice(QPointF point) const
     return QPoint(int(std::lround(rect.x() + point.x() * sx)), int(std::lround(rect.y() + (page.height() - point.y()) * sy)));
 }
 
+namespace {
+
+// Two boxes stand on one line when their heights overlap by at least half of the smaller one.
+bool shareALine(const QRectF &a, const QRectF &b)
+{
+    const double overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    return overlap >= 0.5 * std::min(a.height(), b.height());
+}
+
+} // namespace
+
 QList<QRectF> mergeIntoLines(const QList<QPolygonF> &bounds)
 {
     QList<QRectF> lines;
@@ -37,8 +48,7 @@ QList<QRectF> mergeIntoLines(const QList<QPolygonF> &bounds)
             continue;
         bool merged = false;
         for (QRectF &line : lines) {
-            const double overlap = std::min(line.bottom(), box.bottom()) - std::max(line.top(), box.top());
-            if (overlap >= 0.5 * std::min(line.height(), box.height())) {
+            if (shareALine(line, box)) {
                 line = line.united(box);
                 merged = true;
                 break;
@@ -209,15 +219,10 @@ const QList<TextLine> &PageText::lines(int page) const
         const QRectF box = bound.boundingRect();
         if (box.isEmpty())
             continue;
-        if (!heights.isEmpty()) {
-            QRectF &line = heights.last();
-            const double overlap = std::min(line.bottom(), box.bottom()) - std::max(line.top(), box.top());
-            if (overlap >= 0.5 * std::min(line.height(), box.height())) {
-                line = line.united(box);
-                continue;
-            }
-        }
-        heights.append(box);
+        if (!heights.isEmpty() && shareALine(heights.last(), box))
+            heights.last() = heights.last().united(box);
+        else
+            heights.append(box);
     }
     if (heights.size() == ranges.size()) {
         for (qsizetype i = 0; i < ranges.size(); ++i)
