@@ -1,5 +1,6 @@
 // Entry point of e-Lumira Telmarin.
 #include "app/startup.h"
+#include "common/allocator.h"
 #include "shell/message_box_dialogs.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ void quitOnTerminate(QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
+    elumira::keepAllocatorArenasFew();
     // The browser engine shares its GL contexts with the widgets; this must be set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // The reader's page view: the first frame of a book from its bytes in memory, paging through a long book, and
 // the memory three long books take when each has been paged through end to end.
 #include "bench/demo_books.h"
+#include "common/allocator.h"
 #include "reader/book_text_index.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
@@ -329,6 +330,8 @@ BENCHMARK(BM_UiStall)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
+    // The program's own allocator set-up, as its entry point makes it.
+    elumira::keepAllocatorArenasFew();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     g_books = elumira::bench::writeDemoBooks(QDir::tempPath() + QStringLiteral("/elumira-bench-books"));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace demo {
 
@@ -91,10 +92,145 @@ void drawPage(QPainter &p, const Book &book, const Page &page, const QString &la
     drawLine(p, label, kMarginX, h - 35, column, Qt::AlignHCenter);
 }
 
+// A PDF text string: UTF-16 with its byte-order mark, in hexadecimal, so that any title can be written.
+QByteArray pdfText(const std::string &utf8)
+{
+    QByteArray bytes("\xFE\xFF", 2);
+    for (const QChar ch : QString::fromStdString(utf8)) {
+        bytes.append(char(ch.unicode() >> 8));
+        bytes.append(char(ch.unicode() & 0xFF));
+    }
+    return '<' + bytes.toHex() + '>';
+}
+
+// The whole number after key, searching from from; -1 when there is none.
+long long numberAfter(const QByteArray &pdf, const char *key, qsizetype from)
+{
+    const qsizetype at = pdf.indexOf(key, from);
+    if (at < 0)
+        return -1;
+    qsizetype i = at + qsizetype(qstrlen(key));
+    while (i < pdf.size() && (pdf[i] == ' ' || pdf[i] == '\n' || pdf[i] == '\r'))
+        ++i;
+    qsizetype end = i;
+    while (end < pdf.size() && pdf[end] >= '0' && pdf[end] <= '9')
+        ++end;
+    return end > i ? pdf.mid(i, end - i).toLongLong() : -1;
+}
+
+// One outline entry as an object of the file: its number and those of its neighbours.
+struct OutlineObject
+{
+    const OutlineEntry *entry;
+    long long number, parent, prev = 0, next = 0, first = 0, last = 0;
+};
+
+// Numbers entries from next on, each followed by its children; gives the first and the last entry's numbers.
+std::pair<long long, long long> numberOutline(const std::vector<OutlineEntry> &entries, long long parent,
+                                              long long &next, std::vector<OutlineObject> &objects)
+{
+    long long first = 0, previous = 0;
+    for (const OutlineEntry &entry : entries) {
+        const size_t at = objects.size();
+        objects.push_back({&entry, next++, parent});
+        objects[at].prev = previous;
+        if (previous) {
+            for (OutlineObject &object : objects)
+                if (object.number == previous)
+                    object.next = objects[at].number;
+        } else {
+            first = objects[at].number;
+        }
+        const auto [childFirst, childLast] = numberOutline(entry.children, objects[at].number, next, objects);
+        objects[at].first = childFirst;
+        objects[at].last = childLast;
+        previous = objects[at].number;
+    }
+    return {first, previous};
+}
+
+// Adds the outline to a file QPdfWriter has written, as an update appended to it: the entries as new objects, the
+// catalogue again with the outline named, and a cross-reference section for them. False when the file is not
+// laid out as QPdfWriter lays it out, or cannot be written.
+bool appendOutline(const QString &path, const std::vector<OutlineEntry> &outline)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray pdf = file.readAll();
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    if (trailer < 0)
+        return false;
+    const long long size = numberAfter(pdf, "/Size", trailer);
+    const long long root = numberAfter(pdf, "/Root", trailer);
+    const long long info = numberAfter(pdf, "/Info", trailer);
+    const long long previous = numberAfter(pdf, "startxref", trailer);
+    const qsizetype catalogue = pdf.indexOf("\n" + QByteArray::number(root) + " 0 obj");
+    const long long pages = catalogue < 0 ? -1 : numberAfter(pdf, "/Pages", catalogue);
+    const qsizetype pagesObject = pdf.indexOf("\n" + QByteArray::number(pages) + " 0 obj");
+    const qsizetype kids = pagesObject < 0 ? -1 : pdf.indexOf("/Kids", pagesObject);
+    const qsizetype kidsEnd = kids < 0 ? -1 : pdf.indexOf(']', kids);
+    if (size < 0 || root < 0 || previous < 0 || pages < 0 || kidsEnd < 0)
+        return false;
+    // The page objects in page order.
+    QList<QByteArray> pageRefs;
+    const QList<QByteArray> words = pdf.mid(kids + 5, kidsEnd - kids - 5).replace('[', ' ').simplified().split(' ');
+    for (qsizetype i = 0; i + 2 < words.size(); i += 3)
+        pageRefs.append(words[i] + " 0 R");
+    if (pageRefs.isEmpty())
+        return false;
+
+    const long long outlineRoot = size;
+    long long next = size + 1;
+    std::vector<OutlineObject> objects;
+    const auto [first, last] = numberOutline(outline, outlineRoot, next, objects);
+
+    QByteArray update = "\n";
+    std::vector<std::pair<long long, qsizetype>> offsets;
+    auto addObject = [&](long long number, const QByteArray &body) {
+        offsets.emplace_back(number, pdf.size() + update.size());
+        update += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    auto ref = [](long long number) { return QByteArray::number(number) + " 0 R"; };
+    addObject(root, "<<\n/Type /Catalog\n/Pages " + ref(pages) + "\n/Outlines " + ref(outlineRoot) + "\n>>");
+    addObject(outlineRoot, "<<\n/Type /Outlines\n/First " + ref(first) + "\n/Last " + ref(last) + "\n/Count " +
+                               QByteArray::number(qsizetype(outline.size())) + "\n>>");
+    for (const OutlineObject &object : objects) {
+        const int page = std::clamp(object.entry->page, 0, int(pageRefs.size()) - 1);
+        QByteArray body = "<<\n/Title " + pdfText(object.entry->title) + "\n/Parent " + ref(object.parent) +
+                          "\n/Dest [" + pageRefs[page] + " /XYZ null null null]";
+        if (object.prev)
+            body += "\n/Prev " + ref(object.prev);
+        if (object.next)
+            body += "\n/Next " + ref(object.next);
+        // A chapter's sections are closed until the reader opens the chapter.
+        if (object.first)
+            body += "\n/First " + ref(object.first) + "\n/Last " + ref(object.last) + "\n/Count -" +
+                    QByteArray::number(qsizetype(object.entry->children.size()));
+        addObject(object.number, body + "\n>>");
+    }
+    std::sort(offsets.begin(), offsets.end());
+    const qsizetype xref = pdf.size() + update.size();
+    update += "xref\n";
+    for (size_t i = 0; i < offsets.size();) {
+        size_t end = i + 1;
+        while (end < offsets.size() && offsets[end].first == offsets[end - 1].first + 1)
+            ++end;
+        update += QByteArray::number(offsets[i].first) + ' ' + QByteArray::number(qsizetype(end - i)) + '\n';
+        for (; i < end; ++i)
+            update += QByteArray::number(offsets[i].second).rightJustified(10, '0') + " 00000 n \n";
+    }
+    update += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + ref(root) + "\n";
+    if (info >= 0)
+        update += "/Info " + ref(info) + "\n";
+    update += "/Prev " + QByteArray::number(previous) + "\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return file.seek(pdf.size()) && file.write(update) == update.size() && file.flush();
+}
+
 } // namespace
 
 BookFiles::BookFiles(const Catalogue &catalogue, const QString &dataDir)
-    : m_catalogue(catalogue), m_dir(dataDir + QStringLiteral("/books-v1"))
+    : m_catalogue(catalogue), m_dir(dataDir + QStringLiteral("/books-v2"))
 {
     QDir().mkpath(m_dir);
     for (size_t i = 0; i < catalogue.books().size(); ++i)
@@ -208,6 +344,8 @@ bool BookFiles::writePdf(const Book &book, const BookText &text, const QString &
         }
         painter.end();
     }
+    if (complete && !text.outline.empty())
+        complete = appendOutline(partial, text.outline);
     if (!complete) {
         QFile::remove(partial);
         return false;

@@ -283,6 +283,45 @@ std::string pageLabel(int index, int romawi)
     return number <= romawi ? romanNumeral(number) : std::to_string(number - romawi);
 }
 
+namespace {
+
+const Words kSectionTitles = {
+    "Latar Belakang",   "Para Tokoh",      "Tempat dan Waktu",  "Sumber Cerita",   "Apa Kata Warga",
+    "Bahan dan Alat",   "Langkah Pertama", "Catatan Penting",   "Contoh di Desa",  "Yang Perlu Diingat",
+    "Angka dan Fakta",  "Tanya Jawab",     "Pelajaran Berharga", "Ringkasan",       "Bacaan Lanjutan",
+};
+
+// The outline of a book with chapters: the front-matter pages that have a title, then each chapter split into
+// sections of a few pages. Its own generator, so that the words on the pages stay what they were.
+std::vector<OutlineEntry> composeOutline(const Book &book, const BookText &text, const std::vector<Chapter> &chapters)
+{
+    Rng rng(seedOf(book.id + "|outline"));
+    std::vector<OutlineEntry> outline;
+    for (size_t i = 0; i < text.pages.size(); ++i) {
+        const Page &page = text.pages[i];
+        if (page.kind == Page::Kind::Title)
+            outline.push_back({"Halaman Judul", int(i), {}});
+        else if ((page.kind == Page::Kind::Preface || page.kind == Page::Kind::Contents) && !page.heading.empty() &&
+                 page.heading.find("lanjutan") == std::string::npos)
+            outline.push_back({page.heading, int(i), {}});
+    }
+    for (size_t c = 0; c < chapters.size(); ++c) {
+        const Chapter &chapter = chapters[c];
+        OutlineEntry entry{chapter.heading, chapter.first, {}};
+        int section = 0;
+        for (int first = chapter.first; first < chapter.first + chapter.count;) {
+            const int count = rng.between(3, 6);
+            entry.children.push_back(
+                {std::to_string(c + 1) + "." + std::to_string(++section) + " " + rng.pick(kSectionTitles), first, {}});
+            first += count;
+        }
+        outline.push_back(std::move(entry));
+    }
+    return outline;
+}
+
+} // namespace
+
 BookText composeBook(const Book &book)
 {
     Rng rng(seedOf(book.id + '|' + book.judul));
@@ -387,6 +426,9 @@ BookText composeBook(const Book &book)
             page.lines = std::move(lines);
         }
     }
+
+    if (!shortBook)
+        out.outline = composeOutline(book, out, chapters);
 
     for (Page &page : out.pages) {
         page.text = joinLines(page.heading, page.lines);

@@ -21,10 +21,20 @@ struct Page
     std::string folded;             // text with letters folded to lower case, same byte offsets
 };
 
+// An entry of a book's outline: its title, the zero-based page it opens at, and the entries under it.
+struct OutlineEntry
+{
+    std::string title;
+    int page = 0;
+    std::vector<OutlineEntry> children;
+};
+
 struct BookText
 {
     std::vector<Page> pages;
     std::vector<std::string> labels; // the label printed on each page
+    // The file's outline: the front matter, then each chapter with its sections. Short books have none.
+    std::vector<OutlineEntry> outline;
 };
 
 BookText composeBook(const Book &book);

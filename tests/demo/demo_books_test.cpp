@@ -6,6 +6,7 @@
 #include "demo/pictures.h"
 
 #include <QImage>
+#include <QPdfBookmarkModel>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 
 using namespace demo;
@@ -154,6 +156,75 @@ TEST(DemoBookFiles, writePdf_printsEveryPageWithItsLabel_asExtractableText)
                         extracted.contains(QChar(0x00E9));
     }
     EXPECT_TRUE(sawTypography) << "typographic quotation marks or accented letters survive extraction";
+}
+
+// A reader's outline of a written book: each entry's title and page, children after their parent, by depth.
+struct ReadEntry
+{
+    std::string title;
+    int page, depth;
+    bool operator==(const ReadEntry &) const = default;
+};
+
+std::vector<ReadEntry> readOutline(QPdfDocument &pdf)
+{
+    QPdfBookmarkModel model;
+    model.setDocument(&pdf);
+    std::vector<ReadEntry> entries;
+    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            entries.push_back({index.data(int(QPdfBookmarkModel::Role::Title)).toString().toStdString(),
+                               index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), depth});
+            walk(index, depth + 1);
+        }
+    };
+    walk({}, 0);
+    return entries;
+}
+
+TEST(DemoBookFiles, writePdf_givesALongBookItsChaptersAndSectionsAsOutline_andAShortOneNone)
+{
+    const Catalogue catalogue;
+    struct Case
+    {
+        const char *id;
+        bool hasOutline;
+    };
+    for (const Case &c : {Case{"1009", true}, Case{"1034", true}, Case{"1030", false}}) {
+        const Book &book = *catalogue.book(c.id);
+        const BookText text = composeBook(book);
+        EXPECT_EQ(!text.outline.empty(), c.hasOutline) << c.id;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.pdf"));
+        const std::atomic<bool> keepGoing{false};
+        ASSERT_TRUE(BookFiles::writePdf(book, text, path, keepGoing));
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+        ASSERT_EQ(pdf.pageCount(), book.pages);
+
+        std::vector<ReadEntry> expected;
+        std::function<void(const std::vector<OutlineEntry> &, int)> flatten = [&](const auto &entries, int depth) {
+            for (const OutlineEntry &entry : entries) {
+                expected.push_back({entry.title, entry.page, depth});
+                flatten(entry.children, depth + 1);
+            }
+        };
+        flatten(text.outline, 0);
+        EXPECT_EQ(readOutline(pdf), expected) << c.id;
+        if (!c.hasOutline)
+            continue;
+        // Chapters open at their printed heading and hold sections within their pages.
+        int chapters = 0;
+        for (const OutlineEntry &entry : text.outline) {
+            if (entry.children.empty())
+                continue;
+            ++chapters;
+            EXPECT_EQ(text.pages[size_t(entry.page)].heading, entry.title);
+            EXPECT_EQ(entry.children.front().page, entry.page);
+        }
+        EXPECT_GT(chapters, 2) << c.id;
+    }
 }
 
 TEST(DemoBookFiles, writePdf_cancelled_leavesNoFile)
