@@ -4,7 +4,9 @@
 #include "common/allocator.h"
 #include "reader/book_text_index.h"
 #include "reader/pdf_control.h"
+#include "reader/page_thumbnails.h"
 #include "reader/reader_panel.h"
+#include "reader/reader_side_panel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +23,9 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QBuffer>
+#include <QListView>
+#include <QScrollBar>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -325,6 +330,93 @@ void BM_UiStall(benchmark::State &state)
     state.counters["paging_with_search_max_stall_ms"] = searchStall;
 }
 BENCHMARK(BM_UiStall)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The side panel of the long book: its outline read and shown, and the first screen of its thumbnails drawn,
+// each beside poppler's pdftoppm drawing the book's first page at 96 dpi; then the longest the window is held
+// while the member flings the thumbnail strip from the first page to the last.
+void BM_SidePanel(benchmark::State &state)
+{
+    const QByteArray bytes = readAll(g_books.longBook);
+    double outlineMs = 0, thumbnailsMs = 0, pdftoppmMs = 0, flingStall = 0;
+    int entries = 0;
+    for (auto _ : state) {
+        elumira::TPdfControl view;
+        view.resize(1000, 760);
+        view.LoadFromStream(bytes);
+        elumira::TReaderSidePanel side;
+        side.resize(230, 700);
+        side.setCurrentTab(elumira::TReaderSidePanel::Outline);
+        side.show();
+        QCoreApplication::processEvents();
+
+        QElapsedTimer clock;
+        clock.start();
+        side.showBook(&view);
+        side.outlineTree()->viewport()->repaint();
+        outlineMs = double(clock.nsecsElapsed()) / 1e6;
+        entries = side.outlineTree()->model()->rowCount();
+
+        // The thumbnails of a book not shown before: every one in sight drawn and painted.
+        side.showBook(nullptr);
+        side.setCurrentTab(elumira::TReaderSidePanel::Thumbnails);
+        QCoreApplication::processEvents();
+        clock.restart();
+        side.showBook(&view);
+        QListView *strip = side.thumbnailList();
+        const int inSight = strip->viewport()->height() / side.thumbnailModel()->thumbnailSize().height();
+        strip->viewport()->repaint();
+        while (side.thumbnailModel()->drawnCount() < inSight && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        strip->viewport()->repaint();
+        thumbnailsMs = double(clock.nsecsElapsed()) / 1e6;
+
+        QProcess poppler;
+        clock.restart();
+        poppler.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                   QStringLiteral("-png"), g_books.longBook,
+                                                   QDir::tempPath() + QStringLiteral("/elumira-bench-page")});
+        poppler.waitForFinished(-1);
+        pdftoppmMs = poppler.exitCode() == 0 ? double(clock.nsecsElapsed()) / 1e6 : 0;
+
+        // The fling: the strip's scroll bar from its top to its bottom in 250 steps, a frame painted each.
+        QScrollBar *bar = strip->verticalScrollBar();
+        bar->setValue(0);
+        qint64 last = 0, worst = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(2);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            worst = std::max(worst, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        QEventLoop loop;
+        int step = 0;
+        std::function<void()> fling = [&] {
+            if (step > 250) {
+                loop.quit();
+                return;
+            }
+            bar->setValue(bar->maximum() * step++ / 250);
+            strip->viewport()->repaint();
+            QTimer::singleShot(0, fling);
+        };
+        clock.restart();
+        heartbeat.start();
+        QTimer::singleShot(0, fling);
+        loop.exec();
+        flingStall = double(worst);
+    }
+    state.counters["outline_entries"] = entries;
+    state.counters["outline_ms"] = outlineMs;
+    state.counters["first_thumbnails_ms"] = thumbnailsMs;
+    state.counters["pdftoppm_one_page_ms"] = pdftoppmMs;
+    if (pdftoppmMs > 0) {
+        state.counters["outline_ratio"] = outlineMs / pdftoppmMs;
+        state.counters["thumbnails_ratio"] = thumbnailsMs / pdftoppmMs;
+    }
+    state.counters["fling_max_stall_ms"] = flingStall;
+}
+BENCHMARK(BM_SidePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

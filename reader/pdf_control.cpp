@@ -393,6 +393,22 @@ QImage TPdfControl::pageImage(int index, QSize size)
     }
     if (image.isNull())
         return image;
+    if (m_colours != PageColours::Normal) {
+        // The page on its paper, each colour channel mapped from the paper's colour (for white) to the
+        // letters' colour (for black).
+        QImage coloured(image.size(), QImage::Format_RGB32);
+        coloured.fill(Qt::white);
+        {
+            QPainter onPaper(&coloured);
+            onPaper.drawImage(0, 0, image);
+        }
+        for (int y = 0; y < coloured.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(coloured.scanLine(y));
+            for (int x = 0; x < coloured.width(); ++x)
+                line[x] = recolour(line[x], m_colours);
+        }
+        image = std::move(coloured);
+    }
     m_images.push_front({index, size, image});
     m_imageBytes += image.sizeInBytes();
     while (m_imageBytes > kRenderCacheBytes && m_images.size() > 1) {
@@ -400,6 +416,37 @@ QImage TPdfControl::pageImage(int index, QSize size)
         m_images.pop_back();
     }
     return image;
+}
+
+void TPdfControl::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    keyPressEvent(&press);
+}
+
+void TPdfControl::setPageColours(PageColours colours)
+{
+    if (colours == m_colours)
+        return;
+    m_colours = colours;
+    m_images.clear();
+    m_imageBytes = 0;
+    viewport()->update();
+}
+
+QRgb TPdfControl::recolour(QRgb pixel, PageColours colours)
+{
+    // Paper and letters of each way of drawing, as red, green and blue.
+    static constexpr int kSepia[2][3] = {{0xF4, 0xEC, 0xD8}, {0x3B, 0x2F, 0x22}};
+    static constexpr int kNight[2][3] = {{0x1E, 0x1F, 0x22}, {0xD8, 0xD8, 0xD2}};
+    if (colours == PageColours::Normal)
+        return pixel;
+    const auto &ends = colours == PageColours::Sepia ? kSepia : kNight;
+    const int in[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    int out[3];
+    for (int c = 0; c < 3; ++c)
+        out[c] = ends[1][c] + (ends[0][c] - ends[1][c]) * in[c] / 255;
+    return qRgb(out[0], out[1], out[2]);
 }
 
 void TPdfControl::paintEvent(QPaintEvent *)
@@ -420,7 +467,9 @@ void TPdfControl::paintEvent(QPaintEvent *)
             for (const QRectF &r : rects)
                 painter.fillRect(QRect(PageToDevice(r)).normalized(), colour);
         };
-        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        // On dark paper multiplying would hide the marks; they are laid over it instead.
+        if (m_colours != PageColours::Night)
+            painter.setCompositionMode(QPainter::CompositionMode_Multiply);
         QList<QRectF> selection;
         for (const QPolygonF &polygon : std::as_const(m_selection))
             selection.append(QRectF(polygon[0], polygon[2]));
@@ -492,7 +541,11 @@ void TPdfControl::keyPressEvent(QKeyEvent *event)
     const bool control = event->modifiers() & Qt::ControlModifier;
     const int step = (event->modifiers() & Qt::ShiftModifier) ? 2 * kArrowStep : kArrowStep;
     QScrollBar *vertical = verticalScrollBar();
-    switch (event->key()) {
+    // Space reads on as Page Down does, a screen at a time and then the next page; Shift+Space goes back.
+    int key = event->key();
+    if (key == Qt::Key_Space && !control)
+        key = (event->modifiers() & Qt::ShiftModifier) ? Qt::Key_PageUp : Qt::Key_PageDown;
+    switch (key) {
     case Qt::Key_Down:
         scrollVertically(step);
         break;
@@ -520,16 +573,11 @@ void TPdfControl::keyPressEvent(QKeyEvent *event)
         }
         break;
     case Qt::Key_Home:
-        if (control)
-            setPageIndex(0);
-        else
-            vertical->setValue(0);
+        setPageIndex(0);
+        vertical->setValue(0);
         break;
     case Qt::Key_End:
-        if (control)
-            setPageIndex(PageCount() - 1);
-        else
-            vertical->setValue(vertical->maximum());
+        setPageIndex(PageCount() - 1);
         break;
     case Qt::Key_A:
         if (!control) {

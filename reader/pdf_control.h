@@ -54,6 +54,9 @@ class TPdfControl : public QAbstractScrollArea
     Q_OBJECT
 public:
     enum TScaleMode { smFitAuto, smFitWidth, smFitHeight, smZoom };
+    // How pages are coloured on screen: as printed, on sepia paper, or light letters on a dark page. Only the
+    // drawing changes; the document and whatever is drawn over the page keep their colours.
+    enum class PageColours { Normal, Sepia, Night };
 
     explicit TPdfControl(QWidget *parent = nullptr);
     ~TPdfControl() override;
@@ -77,6 +80,11 @@ public:
     void setScaleMode(TScaleMode mode);
     int ZoomPercentage() const { return m_zoom; }
     void setZoomPercentage(int percent);
+
+    PageColours pageColours() const { return m_colours; }
+    void setPageColours(PageColours colours);
+    // The colours a page pixel of the given colour gets on screen.
+    static QRgb recolour(QRgb pixel, PageColours colours);
 
     bool AllowUserTextSelection() const { return m_allowSelection; }
     void setAllowUserTextSelection(bool allow);
@@ -115,6 +123,11 @@ public:
     // Text-layer rectangles of a character range, in page coordinates, one per line.
     QList<QRectF> textRects(int page, int start, int count) const;
     QSizeF pageSize(int index) const;
+    // Acts on a key as the view does when it has the focus; for the reader's shortcuts, which take page keys
+    // wherever the focus is.
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // The document itself, for what reads it on the window's thread (its outline).
+    QPdfDocument *document() const { return m_document.get(); }
     // The most memory a view spends on rendered page images (about four pages at 200%).
     static constexpr int kRenderCacheBytes = 32 * 1024 * 1024;
 
@@ -167,6 +180,7 @@ private:
     int m_pageIndex = 0;
     TScaleMode m_scaleMode = smZoom;
     int m_zoom = 100;
+    PageColours m_colours = PageColours::Normal;
     bool m_allowSelection = false;
     bool m_autoPageChange = false;
 

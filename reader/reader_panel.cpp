@@ -118,10 +118,12 @@ TReaderPanel::TReaderPanel(std::weak_ptr<TLekoraLib> lekora, Dialogs &dialogs, Q
         m_pageControl->setTabVisible(i, false);
     updateTabBar();
     wireToolbar();
+    buildComforts();
 }
 
 TReaderPanel::~TReaderPanel()
 {
+    destroyComforts();
     for (const auto &[tab, index] : m_textIndexes)
         index->cancel();
     // A search under way can no longer answer: the window's search flag must not stay set for it.
@@ -339,6 +341,7 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
 
         view = new TPdfControl(Tab);
         view->setObjectName(QStringLiteral("PDFView"));
+        view->setPageColours(m_colours);
         if (!Tab->layout()) {
             auto *fill = new QVBoxLayout(Tab);
             fill->setContentsMargins(0, 0, 0, 0);
@@ -425,6 +428,7 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
     m_textIndexes[tabName] = BookTextIndex::start(view->bytes());
     opening.bytes.clear();
     showReturnState();
+    showReaderComforts();
     return true;
 }
 
@@ -446,6 +450,7 @@ void TReaderPanel::removeBook(QWidget *sheet)
     updateTabBar();
     m_openBookCount -= 1;
     showReturnState();
+    showReaderComforts();
 }
 
 void TReaderPanel::PDFViewPageChange(TPdfControl *sender)
@@ -459,6 +464,7 @@ void TReaderPanel::PDFViewPageChange(TPdfControl *sender)
                               + QString::number(book->halaman_total));
     if (TReaderSettings *settings = m_books.settings(sheet->objectName()))
         settings->CurrentPage = m_toolbar.edPage->text();
+    sidePanelFollowPage(sender);
 }
 
 void TReaderPanel::PDFViewMouseMove(TPdfControl *sender)

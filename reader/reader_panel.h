@@ -5,6 +5,7 @@
 #include "common/json_read.h"
 #include "reader/book_text_index.h"
 #include "reader/open_books.h"
+#include "reader/pdf_control.h"
 #include "reader/reader_toolbar.h"
 
 #include <QByteArray>
@@ -19,6 +20,9 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
+class QShortcut;
+class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -27,7 +31,7 @@ namespace elumira {
 
 class Dialogs;
 class TLekoraLib;
-class TPdfControl;
+class TReaderSidePanel;
 
 // What the reader asks of the window around it: the library views it leaves behind, and the reader panel.
 struct ReaderHost
@@ -43,6 +47,8 @@ struct ReaderHost
     // The book information window for a tab's book, and the annotation colour window.
     std::function<void(QWidget *sheet)> showBookInfo;
     std::function<void()> showAnnotSettings;
+    // The library brought forward, from the empty reader.
+    std::function<void()> showLibrary;
 };
 
 // One opening of a book, carried from the press of "BACA" to the book's first page, so that overlapping
@@ -149,6 +155,29 @@ public:
     // Tells the member which documents of a returned book were not saved, if any.
     void reportUnsavedDocuments(const QString &unsaved);
 
+    // The typed page: goes there on Enter when the book has it, and puts the page shown back otherwise.
+    void edPageEnter();
+    // Opens the side panel on a tab (outline or thumbnails), or closes it when it shows that tab already.
+    void toggleSidePanel(int tab);
+    // Cycles the page colours: printed, sepia, night; kept for the next start.
+    void btnNightModeClick();
+    // One step along the zoom list (1 in, -1 out), or 0 for 100%.
+    void zoomStep(int step);
+    // The next (1) or previous (-1) open book to the front.
+    void switchBook(int direction);
+    void showShortcutsWindow();
+    // A keyboard shortcut of the reader and what it does, as the shortcuts window lists them.
+    struct Shortcut
+    {
+        QString keys;
+        QString action;
+    };
+    static const QList<Shortcut> &shortcutList();
+
+    TReaderSidePanel &sidePanel() { return *m_side; }
+    QWidget *emptyReader() const { return m_emptyReader; }
+    TPdfControl::PageColours pageColours() const { return m_colours; }
+
     OpenBooks &books() { return m_books; }
     const std::array<QWidget *, 3> &sheets() const { return m_sheets; }
     TReaderToolbar &toolbar() { return m_toolbar; }
@@ -167,6 +196,12 @@ private:
     void updateTabBar();
     // The return button and the marking tools as the active book's return allows them.
     void showReturnState();
+    void buildComforts();
+    void destroyComforts();
+    void restorePageBox();
+    // The side panel, the empty reader and the view buttons as the active book (or none) allows them.
+    void showReaderComforts();
+    void sidePanelFollowPage(TPdfControl *view);
 
     std::weak_ptr<TLekoraLib> m_lekora;
     Dialogs &m_dialogs;
@@ -181,6 +216,14 @@ private:
     bool m_searching = false;
     // The page texts of each open book, by its tab's name.
     std::map<QString, std::shared_ptr<BookTextIndex>> m_textIndexes;
+
+    TReaderSidePanel *m_side = nullptr;
+    QStackedWidget *m_pagesArea = nullptr;
+    QWidget *m_emptyReader = nullptr;
+    QList<QShortcut *> m_shortcuts;
+    QShortcut *m_leaveFullScreen = nullptr;
+    QDialog *m_shortcutsWindow = nullptr;
+    TPdfControl::PageColours m_colours = TPdfControl::PageColours::Normal;
 };
 
 } // namespace elumira

@@ -113,6 +113,13 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     row->addWidget(edPage);
     row->addWidget(btnNext);
 
+    row = addGroup(bar, panel, "groupView", "Tampilan", &groupView);
+    btnOutline = toolButton(panel, "btnOutline", 0xF03A, "Daftar Isi");
+    btnThumbnails = toolButton(panel, "btnThumbnails", 0xF009, "Halaman Mini");
+    btnNightMode = toolButton(panel, "btnNightMode", 0xF186, "Mode Baca Malam");
+    for (QToolButton *button : {btnOutline, btnThumbnails, btnNightMode})
+        row->addWidget(button);
+
     row = addGroup(bar, panel, "groupTextSelect", "Pilih Teks");
     btnTextSelect = toolButton(panel, "btnTextSelect", 0xF246, "Aktifkan Pemilihan Teks");
     row->addWidget(btnTextSelect);

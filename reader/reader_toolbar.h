@@ -47,6 +47,11 @@ public:
     QLineEdit *edSearch = nullptr;
     QToolButton *btnSearchPrevious = nullptr;
     QToolButton *btnSearchNext = nullptr;
+    // How the pages are shown: the outline, the thumbnails and the page colours.
+    QWidget *groupView = nullptr;
+    QToolButton *btnOutline = nullptr;
+    QToolButton *btnThumbnails = nullptr;
+    QToolButton *btnNightMode = nullptr;
 };
 
 } // namespace elumira

@@ -138,6 +138,7 @@ void TReaderPanel::PageControl1Change()
         view->setAutoPageChange(settings->AutoPageChange);
         showReturnState();
         m_toolbar.CheckAutoPage->setChecked(settings->AutoPageChange);
+        showReaderComforts();
         view->viewport()->update();
     } catch (const std::exception &error) {
         m_dialogs.error(QStringLiteral("Error Exception #1336 : ") + QString::fromUtf8(error.what()));

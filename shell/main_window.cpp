@@ -154,6 +154,7 @@ void TFormMain::buildWindow(QWebEngineProfile *profile)
             m_showBookInfo(sheet);
     };
     host.showAnnotSettings = [this] { m_annotSettings->showWindow(); };
+    host.showLibrary = [this] { btnLibraryClick(); };
     m_reader = new TReaderPanel(m_lekoraShared, m_dialogs, PanelToolbar, PageControl1, {TabSheet1, TabSheet2, TabSheet3},
                                 OpenBookCount, SearchBusy, std::move(host), this);
     connect(m_reader->toolbar().btnReturn, &QToolButton::clicked, this, &TFormMain::btnReturnClick);

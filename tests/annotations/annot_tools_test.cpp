@@ -25,6 +25,7 @@
 
 using elumira::Dialogs;
 using elumira::Json;
+using elumira::TPdfControl;
 using elumira::TReaderToolbar;
 using elumira::test::makePdf;
 namespace annot = elumira::annot;
@@ -465,6 +466,64 @@ TEST_F(AnnotToolsTest, painting_hiddenAndShownByTampilkanAnotasi)
     EXPECT_FALSE(colourNear(frame(), blank(-40, 0), kRed));
     QTest::mouseClick(bar().AnnotView, Qt::LeftButton);
     EXPECT_TRUE(colourNear(frame(), blank(-40, 0), kRed));
+}
+
+TEST_F(AnnotToolsTest, pageColours_changeThePaperAndLettersButNotTheMarksOrTheDocument)
+{
+    click(bar().btnAnnotRect);
+    drag(blank(80, 60), {blank()}, blank(-80, -60));
+    ASSERT_EQ(data().size(), 1u);
+    const std::string stored = data().dump();
+    const QImage printed = frame();
+    const QRect marked = pixelsOf(printed, kRed, 8);
+    ASSERT_FALSE(marked.isEmpty());
+    const QPoint paper = blank(0, 140);
+    const QRect letters = textBox(0, 5);
+    // The darkest pixel of the first word: its letters.
+    auto darkest = [&](const QImage &image) {
+        int value = 255;
+        for (int y = letters.top(); y <= letters.bottom(); ++y)
+            for (int x = letters.left(); x <= letters.right(); ++x)
+                value = std::min(value, qGray(image.pixel(x, y)));
+        return value;
+    };
+    ASSERT_GT(qGray(printed.pixel(paper)), 240);
+    ASSERT_LT(darkest(printed), 80);
+
+    struct Case
+    {
+        const char *name;
+        TPdfControl::PageColours colours;
+        bool darkPaper;
+    };
+    for (const Case &c : {Case{"sepia", TPdfControl::PageColours::Sepia, false},
+                          Case{"night", TPdfControl::PageColours::Night, true},
+                          Case{"printed", TPdfControl::PageColours::Normal, false}}) {
+        click(bar().btnNightMode);
+        ASSERT_EQ(view(0)->pageColours(), c.colours) << c.name;
+        const QImage shown = frame();
+        if (c.colours == TPdfControl::PageColours::Normal) {
+            EXPECT_EQ(shown, printed) << c.name;
+            EXPECT_FALSE(isOn(bar().btnNightMode));
+            continue;
+        }
+        EXPECT_TRUE(isOn(bar().btnNightMode)) << c.name;
+        EXPECT_NE(shown.pixel(paper), printed.pixel(paper)) << c.name;
+        if (c.darkPaper) {
+            EXPECT_LT(qGray(shown.pixel(paper)), 60) << "night paper is dark";
+            // Light letters: the lightest pixel of the word stands well above the paper.
+            int lightest = 0;
+            for (int y = letters.top(); y <= letters.bottom(); ++y)
+                for (int x = letters.left(); x <= letters.right(); ++x)
+                    lightest = std::max(lightest, qGray(shown.pixel(x, y)));
+            EXPECT_GT(lightest, 150);
+        } else {
+            EXPECT_LT(darkest(shown), 100) << "sepia letters stay dark";
+        }
+        // The rectangle is drawn where it was, in its own colour; the document keeps it as it was.
+        EXPECT_EQ(pixelsOf(shown, kRed, 8), marked) << c.name;
+        EXPECT_EQ(data().dump(), stored) << c.name;
+    }
 }
 
 TEST_F(AnnotToolsTest, highlight_isBlendedAt127WhenMadeAnd130FromTheNextRepaint)

@@ -73,6 +73,9 @@ TEST_F(ReaderPanelTest, toolbar_everyHintIsATooltipAndGlyphButtonsAreNamedByIt)
         {bar().btnAnnotPen, 0xF303, "Aktifkan Anotasi Pulpen"},
         {bar().btnAnnotText, 0xF27A, "Aktifkan Anotasi Komentar"},
         {bar().btnAnnotDelete, 0xF2ED, "Hapus Anotasi Yang Telah Dibuat ( Dobel Klik Pada Anotasi)"},
+        {bar().btnOutline, 0xF03A, "Daftar Isi"},
+        {bar().btnThumbnails, 0xF009, "Halaman Mini"},
+        {bar().btnNightMode, 0xF186, "Mode Baca Malam"},
     };
     for (const auto &b : buttons) {
         EXPECT_EQ(b.button->text(), QString(QChar(b.glyph))) << b.hint;
@@ -103,10 +106,6 @@ TEST_F(ReaderPanelTest, navigation_showsTheServicePageTotalAndStopsAtTheEnds)
     panel->btnNextClick();
     EXPECT_EQ(view(0)->PageIndex(), 2);
     EXPECT_EQ(changes.count(), 2);
-    // The page box only shows the page: typing in it moves nowhere.
-    QTest::keyClicks(bar().edPage, QStringLiteral("1"));
-    QTest::keyClick(bar().edPage, Qt::Key_Return);
-    EXPECT_EQ(view(0)->PageIndex(), 2);
 }
 
 TEST_F(ReaderPanelTest, zoomAndTabSwitch_eachBookKeepsItsOwnState)

@@ -1,6 +1,7 @@
 // The reader panel in a window of its own, for the reader's and the annotations' widget tests.
 #include "tests/support/reader_window.h"
 
+#include <QSettings>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -8,6 +9,11 @@ namespace elumira::test {
 
 bool ReaderWindow::buildReader(std::weak_ptr<TLekoraLib> lekora, Dialogs &dialogs, ReaderHost host)
 {
+    // Every reader starts from the printed page colours, whatever an earlier test chose (the settings of a
+    // test run live in Qt's test folder, not the member's).
+    QSettings(QStringLiteral("elumira"), QStringLiteral("elumira")).remove(QStringLiteral("reader/pageColours"));
+    if (!host.showLibrary)
+        host.showLibrary = [this] { ++libraryShown; };
     auto *layout = new QVBoxLayout(&window);
     auto *toolbarPanel = new QWidget(&window);
     tabs = new QTabWidget(&window);

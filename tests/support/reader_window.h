@@ -41,6 +41,8 @@ public:
     QWidget window;
     QTabWidget *tabs = nullptr;
     int openBooks = 0;
+    // How often the empty reader's "Buka Katalog" asked for the library.
+    int libraryShown = 0;
     std::atomic<bool> searchBusy{false};
     std::unique_ptr<TReaderPanel> panel;
 };

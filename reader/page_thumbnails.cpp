@@ -1,0 +1,211 @@
+#include "reader/page_thumbnails.h"
+
+#include "reader/engine_turn.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace elumira {
+
+namespace {
+
+// The pages asked for and not drawn yet; past this, the oldest are forgotten (the strip has moved on).
+constexpr size_t kQueueLimit = 48;
+
+} // namespace
+
+// What the drawing thread shares with the strip: the pages wanted, newest last, and whether to stop.
+struct PageThumbnails::Work
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<int> wanted;
+    std::atomic<bool> stop{false};
+};
+
+PageThumbnails::PageThumbnails(QObject *parent) : QAbstractListModel(parent) {}
+
+PageThumbnails::~PageThumbnails()
+{
+    stopWorker();
+}
+
+QSize PageThumbnails::thumbnailSize() const
+{
+    const double aspect = m_pageSize.isEmpty() ? 1.414 : m_pageSize.height() / m_pageSize.width();
+    return QSize(kWidth, int(kWidth * aspect));
+}
+
+void PageThumbnails::setBook(const QByteArray &bytes, int pageCount, QSizeF pageSize, qreal pixelRatio,
+                             TPdfControl::PageColours colours)
+{
+    beginResetModel();
+    stopWorker();
+    m_cache.clear();
+    ++m_generation;
+    m_bytes = bytes;
+    m_pageCount = bytes.isEmpty() ? 0 : pageCount;
+    m_pageSize = pageSize;
+    m_ratio = pixelRatio;
+    m_colours = colours;
+    endResetModel();
+}
+
+void PageThumbnails::setColours(TPdfControl::PageColours colours)
+{
+    if (colours == m_colours)
+        return;
+    setBook(m_bytes, m_pageCount, m_pageSize, m_ratio, colours);
+}
+
+void PageThumbnails::stopWorker()
+{
+    if (!m_work)
+        return;
+    {
+        const std::lock_guard lock(m_work->mutex);
+        m_work->stop = true;
+    }
+    m_work->wake.notify_all();
+    if (m_worker) {
+        m_worker->wait();
+        m_worker.reset();
+    }
+    m_work.reset();
+}
+
+void PageThumbnails::startWorker() const
+{
+    m_work = std::make_shared<Work>();
+    const QSize size = (QSizeF(thumbnailSize()) * m_ratio).toSize();
+    m_worker.reset(QThread::create([work = m_work, bytes = m_bytes, size, colours = m_colours, generation = m_generation,
+                            strip = QPointer<PageThumbnails>(const_cast<PageThumbnails *>(this))]() mutable {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        {
+            giveWayToViews(&work->stop);
+            document.load(&buffer);
+        }
+        for (;;) {
+            int page = -1;
+            {
+                std::unique_lock lock(work->mutex);
+                work->wake.wait(lock, [&] { return work->stop || !work->wanted.empty(); });
+                if (work->stop)
+                    return;
+                page = work->wanted.back();
+                work->wanted.pop_back();
+            }
+            if (page < 0 || page >= document.pageCount())
+                continue;
+            giveWayToViews(&work->stop);
+            if (work->stop)
+                return;
+            QImage rendered = document.render(page, size);
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter onPaper(&image);
+                onPaper.drawImage(0, 0, rendered);
+            }
+            if (colours != TPdfControl::PageColours::Normal) {
+                for (int y = 0; y < image.height(); ++y) {
+                    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                    for (int x = 0; x < image.width(); ++x)
+                        line[x] = TPdfControl::recolour(line[x], colours);
+                }
+            }
+            QMetaObject::invokeMethod(
+                strip.data(), [strip, generation, page, image = std::move(image)] {
+                    if (strip)
+                        strip->deliver(generation, page, image);
+                },
+                Qt::QueuedConnection);
+        }
+    }));
+    m_worker->setObjectName(QStringLiteral("PageThumbnails"));
+    m_worker->start(QThread::LowPriority);
+}
+
+void PageThumbnails::deliver(int generation, int page, const QImage &image)
+{
+    if (generation != m_generation || page >= m_pageCount)
+        return;
+    auto *kept = new QImage(image);
+    kept->setDevicePixelRatio(m_ratio);
+    m_cache.insert(page, kept, int(std::min<qsizetype>(kept->sizeInBytes(), kCacheBytes)));
+    ++m_drawn;
+    const QModelIndex at = index(page);
+    emit dataChanged(at, at, {Qt::DecorationRole});
+}
+
+void PageThumbnails::want(int page, bool soon) const
+{
+    if (m_pageCount == 0 || m_cache.contains(page))
+        return;
+    if (!m_work)
+        startWorker();
+    {
+        const std::lock_guard lock(m_work->mutex);
+        auto &wanted = m_work->wanted;
+        const auto found = std::find(wanted.begin(), wanted.end(), page);
+        if (!soon && found != wanted.end())
+            return;
+        if (found != wanted.end())
+            wanted.erase(found);
+        // The newest is drawn first; pages asked ahead of need wait behind everything else.
+        if (soon)
+            wanted.push_back(page);
+        else
+            wanted.push_front(page);
+        while (wanted.size() > kQueueLimit)
+            wanted.pop_front();
+    }
+    m_work->wake.notify_one();
+}
+
+void PageThumbnails::prefetch(int page)
+{
+    if (page >= 0 && page < m_pageCount)
+        want(page, false);
+}
+
+int PageThumbnails::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_pageCount;
+}
+
+QVariant PageThumbnails::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_pageCount)
+        return {};
+    const int page = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::number(page + 1);
+    case Qt::ToolTipRole:
+        return QStringLiteral("Halaman %1").arg(page + 1);
+    case Qt::SizeHintRole:
+        return thumbnailSize() + QSize(12, 24);
+    case Qt::DecorationRole: {
+        if (const QImage *image = m_cache.object(page))
+            return *image;
+        want(page, true);
+        // A blank page of the right size keeps the strip from jumping when the picture arrives.
+        QImage blank(thumbnailSize(), QImage::Format_RGB32);
+        blank.fill(m_colours == TPdfControl::PageColours::Night ? QColor(0x1E, 0x1F, 0x22)
+                   : m_colours == TPdfControl::PageColours::Sepia ? QColor(0xF4, 0xEC, 0xD8)
+                                                                   : QColor(Qt::white));
+        return blank;
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace elumira

@@ -1,0 +1,60 @@
+// The side panel beside the pages: the active book's outline and its page thumbnails, as two tabs.
+#pragma once
+
+#include "reader/pdf_control.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QPointer>
+#include <QWidget>
+
+class QListView;
+class QPdfBookmarkModel;
+class QTabWidget;
+class QTreeView;
+
+namespace elumira {
+
+class PageThumbnails;
+
+class TReaderSidePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Tab { Outline = 0, Thumbnails = 1 };
+
+    explicit TReaderSidePanel(QWidget *parent = nullptr);
+    ~TReaderSidePanel() override;
+
+    // Shows the outline and thumbnails of the book in view (none: empties both).
+    void showBook(TPdfControl *view);
+    bool hasOutline() const;
+    // Marks the outline entry and the thumbnail of the page on screen.
+    void showPage(int page);
+    void setColours(TPdfControl::PageColours colours);
+
+    Tab currentTab() const;
+    void setCurrentTab(Tab tab);
+
+    QTreeView *outlineTree() const { return m_outline; }
+    QListView *thumbnailList() const { return m_thumbnails; }
+    PageThumbnails *thumbnailModel() const { return m_pages; }
+
+signals:
+    // The member chose an outline entry or a thumbnail: its zero-based page.
+    void pageChosen(int page);
+
+private:
+    void prefetchAroundView();
+
+    QTabWidget *m_tabs = nullptr;
+    QTreeView *m_outline = nullptr;
+    QListView *m_thumbnails = nullptr;
+    QPdfBookmarkModel *m_bookmarks = nullptr;
+    PageThumbnails *m_pages = nullptr;
+    QPointer<TPdfControl> m_view;
+    // Outline entries in reading order with their pages, to find the one the page on screen belongs to.
+    QList<QPair<int, QPersistentModelIndex>> m_entries;
+};
+
+} // namespace elumira
