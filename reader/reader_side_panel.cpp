@@ -29,8 +29,6 @@ TReaderSidePanel::TReaderSidePanel(QWidget *parent) : QWidget(parent)
     m_outline->setUniformRowHeights(true);
     m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_outline->setAccessibleName(QStringLiteral("Daftar Isi"));
-    m_bookmarks = new QPdfBookmarkModel(this);
-    m_outline->setModel(m_bookmarks);
     m_tabs->addTab(m_outline, QStringLiteral("Daftar Isi"));
 
     m_thumbnails = new QListView(m_tabs);
@@ -56,6 +54,7 @@ TReaderSidePanel::TReaderSidePanel(QWidget *parent) : QWidget(parent)
     });
     connect(m_thumbnails, &QListView::clicked, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
     connect(m_thumbnails, &QListView::activated, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { loadOutline(); });
     connect(m_thumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { prefetchAroundView(); });
     setMinimumWidth(150);
     resize(230, height());
@@ -65,11 +64,31 @@ TReaderSidePanel::~TReaderSidePanel() = default;
 
 void TReaderSidePanel::showBook(TPdfControl *view)
 {
-    if (view == m_view && (view == nullptr || m_bookmarks->document() == view->document()))
+    if (view == m_view)
         return;
     m_view = view;
+    m_bookmarks = nullptr;
     m_entries.clear();
-    m_bookmarks->setDocument(view ? view->document() : nullptr);
+    m_outline->setModel(nullptr);
+    loadOutline();
+    m_tabs->setTabEnabled(Outline, hasOutline());
+    loadThumbnails();
+    if (view)
+        showPage(view->PageIndex());
+}
+
+void TReaderSidePanel::loadOutline()
+{
+    // Qt PDF reads an outline by loading the page of every entry and never lets those pages go: a book's
+    // outline is read once, the first time the panel shows it, and kept with the book's view.
+    if (!m_view || m_bookmarks || !isVisible() || currentTab() != Outline)
+        return;
+    m_bookmarks = m_view->findChild<QPdfBookmarkModel *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!m_bookmarks) {
+        m_bookmarks = new QPdfBookmarkModel(m_view);
+        m_bookmarks->setDocument(m_view->document());
+    }
+    m_outline->setModel(m_bookmarks);
     // Reading order: each entry, then its children.
     std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
         for (int row = 0; row < m_bookmarks->rowCount(parent); ++row) {
@@ -80,19 +99,43 @@ void TReaderSidePanel::showBook(TPdfControl *view)
     };
     collect({});
     m_tabs->setTabEnabled(Outline, hasOutline());
-    if (view && view->isLoaded())
-        m_pages->setBook(view->bytes(), view->PageCount(), view->pageSize(0), view->devicePixelRatioF(),
-                         view->pageColours());
-    else
+    showPage(m_view->PageIndex());
+}
+
+void TReaderSidePanel::loadThumbnails()
+{
+    const bool showing = isVisible() && m_view && m_view->isLoaded();
+    if (showing)
+        m_pages->setBook(m_view->bytes(), m_view->PageCount(), m_view->pageSize(0), m_view->devicePixelRatioF(),
+                         m_view->pageColours());
+    else if (m_pages->rowCount() > 0)
         m_pages->setBook({}, 0, {}, 1, TPdfControl::PageColours::Normal);
     m_thumbnails->setIconSize(m_pages->thumbnailSize());
-    if (view)
-        showPage(view->PageIndex());
+}
+
+void TReaderSidePanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    loadOutline();
+    loadThumbnails();
+    if (m_view)
+        showPage(m_view->PageIndex());
+}
+
+void TReaderSidePanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    loadThumbnails();
 }
 
 bool TReaderSidePanel::hasOutline() const
 {
-    return !m_entries.isEmpty();
+    if (!m_view)
+        return false;
+    if (m_bookmarks)
+        return !m_entries.isEmpty();
+    // Not read yet: a document with an outline names it in its catalogue.
+    return m_view->bytes().contains("/Outlines");
 }
 
 void TReaderSidePanel::showPage(int page)
@@ -124,7 +167,8 @@ void TReaderSidePanel::showPage(int page)
 
 void TReaderSidePanel::setColours(TPdfControl::PageColours colours)
 {
-    m_pages->setColours(colours);
+    if (m_pages->rowCount() > 0)
+        m_pages->setColours(colours);
     if (m_view)
         showPage(m_view->PageIndex());
 }
@@ -137,6 +181,7 @@ TReaderSidePanel::Tab TReaderSidePanel::currentTab() const
 void TReaderSidePanel::setCurrentTab(Tab tab)
 {
     m_tabs->setCurrentIndex(tab);
+    loadOutline();
 }
 
 void TReaderSidePanel::prefetchAroundView()

@@ -5,11 +5,11 @@
 
 #include <QList>
 #include <QModelIndex>
+#include <QPdfBookmarkModel>
 #include <QPointer>
 #include <QWidget>
 
 class QListView;
-class QPdfBookmarkModel;
 class QTabWidget;
 class QTreeView;
 
@@ -44,13 +44,21 @@ signals:
     // The member chose an outline entry or a thumbnail: its zero-based page.
     void pageChosen(int page);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void prefetchAroundView();
+    // The thumbnails of the book in view while the panel shows; none, and no document read for them, while hidden.
+    void loadThumbnails();
+    void loadOutline();
 
     QTabWidget *m_tabs = nullptr;
     QTreeView *m_outline = nullptr;
     QListView *m_thumbnails = nullptr;
-    QPdfBookmarkModel *m_bookmarks = nullptr;
+    // The outline of the book in view, once read (it belongs to the view).
+    QPointer<QPdfBookmarkModel> m_bookmarks;
     PageThumbnails *m_pages = nullptr;
     QPointer<TPdfControl> m_view;
     // Outline entries in reading order with their pages, to find the one the page on screen belongs to.
