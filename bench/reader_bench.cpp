@@ -426,7 +426,7 @@ int main(int argc, char **argv)
     elumira::keepAllocatorArenasFew();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_books = elumira::bench::writeDemoBooks(QDir::tempPath() + QStringLiteral("/elumira-bench-books"));
+    g_books = elumira::bench::writeDemoBooks(QDir::tempPath() + QStringLiteral("/elumira-bench-books-v2"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
