@@ -1,10 +1,13 @@
 #include "reader/reader_side_panel.h"
 
 #include "reader/page_thumbnails.h"
+#include "reader/pdf_outline.h"
 
 #include <QListView>
 #include <QPdfBookmarkModel>
+#include <QPdfBookmarkModel>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -29,6 +32,8 @@ TReaderSidePanel::TReaderSidePanel(QWidget *parent) : QWidget(parent)
     m_outline->setUniformRowHeights(true);
     m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_outline->setAccessibleName(QStringLiteral("Daftar Isi"));
+    m_model = new QStandardItemModel(this);
+    m_outline->setModel(m_model);
     m_tabs->addTab(m_outline, QStringLiteral("Daftar Isi"));
 
     m_thumbnails = new QListView(m_tabs);
@@ -47,10 +52,14 @@ TReaderSidePanel::TReaderSidePanel(QWidget *parent) : QWidget(parent)
 
     // An entry chosen with the mouse or the keyboard goes to its page.
     connect(m_outline, &QTreeView::activated, this, [this](const QModelIndex &index) {
-        emit pageChosen(index.data(int(QPdfBookmarkModel::Role::Page)).toInt());
+        const int page = index.data(PageRole).toInt();
+        if (page >= 0)
+            emit pageChosen(page);
     });
     connect(m_outline, &QTreeView::clicked, this, [this](const QModelIndex &index) {
-        emit pageChosen(index.data(int(QPdfBookmarkModel::Role::Page)).toInt());
+        const int page = index.data(PageRole).toInt();
+        if (page >= 0)
+            emit pageChosen(page);
     });
     connect(m_thumbnails, &QListView::clicked, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
     connect(m_thumbnails, &QListView::activated, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
@@ -67,9 +76,19 @@ void TReaderSidePanel::showBook(TPdfControl *view)
     if (view == m_view)
         return;
     m_view = view;
-    m_bookmarks = nullptr;
-    m_entries.clear();
-    m_outline->setModel(nullptr);
+    m_outlineRead = false;
+    m_engineOutline = false;
+    fillOutline({});
+    if (view && view->isLoaded()) {
+        // The file's own outline objects, read at once; a file this reading does not follow waits for the
+        // engine until the member opens the outline.
+        if (std::optional<QList<PdfOutlineEntry>> entries = readPdfOutline(view->bytes())) {
+            fillOutline(*entries);
+            m_outlineRead = true;
+        } else {
+            m_engineOutline = true;
+        }
+    }
     loadOutline();
     m_tabs->setTabEnabled(Outline, hasOutline());
     loadThumbnails();
@@ -77,27 +96,50 @@ void TReaderSidePanel::showBook(TPdfControl *view)
         showPage(view->PageIndex());
 }
 
-void TReaderSidePanel::loadOutline()
+void TReaderSidePanel::fillOutline(const QList<PdfOutlineEntry> &entries)
 {
-    // Qt PDF reads an outline by loading the page of every entry and never lets those pages go: a book's
-    // outline is read once, the first time the panel shows it, and kept with the book's view.
-    if (!m_view || m_bookmarks || !isVisible() || currentTab() != Outline)
-        return;
-    m_bookmarks = m_view->findChild<QPdfBookmarkModel *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!m_bookmarks) {
-        m_bookmarks = new QPdfBookmarkModel(m_view);
-        m_bookmarks->setDocument(m_view->document());
-    }
-    m_outline->setModel(m_bookmarks);
+    m_outline->setModel(nullptr);
+    m_model->clear();
+    m_entries.clear();
     // Reading order: each entry, then its children.
-    std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
-        for (int row = 0; row < m_bookmarks->rowCount(parent); ++row) {
-            const QModelIndex index = m_bookmarks->index(row, 0, parent);
-            m_entries.append({index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), QPersistentModelIndex(index)});
-            collect(index);
+    std::function<void(QStandardItem *, const QList<PdfOutlineEntry> &)> add = [&](QStandardItem *parent,
+                                                                                 const QList<PdfOutlineEntry> &list) {
+        for (const PdfOutlineEntry &entry : list) {
+            auto *item = new QStandardItem(entry.title);
+            item->setEditable(false);
+            item->setData(entry.page, PageRole);
+            item->setToolTip(entry.title);
+            parent->appendRow(item);
+            m_entries.append({entry.page, QPersistentModelIndex(item->index())});
+            add(item, entry.children);
         }
     };
-    collect({});
+    add(m_model->invisibleRootItem(), entries);
+    m_outline->setModel(m_model);
+}
+
+void TReaderSidePanel::loadOutline()
+{
+    // The engine's reading of an outline walks the page tree for every entry and keeps memory it never gives
+    // back: only for a file the direct reading could not follow, once, when the panel shows the outline.
+    if (!m_view || !m_engineOutline || m_outlineRead || !isVisible() || currentTab() != Outline)
+        return;
+    auto *engine = m_view->findChild<QPdfBookmarkModel *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!engine) {
+        engine = new QPdfBookmarkModel(m_view);
+        engine->setDocument(m_view->document());
+    }
+    std::function<QList<PdfOutlineEntry>(const QModelIndex &)> copy = [&](const QModelIndex &parent) {
+        QList<PdfOutlineEntry> list;
+        for (int row = 0; row < engine->rowCount(parent); ++row) {
+            const QModelIndex index = engine->index(row, 0, parent);
+            list.append({index.data(int(QPdfBookmarkModel::Role::Title)).toString(),
+                         index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), copy(index)});
+        }
+        return list;
+    };
+    fillOutline(copy({}));
+    m_outlineRead = true;
     m_tabs->setTabEnabled(Outline, hasOutline());
     showPage(m_view->PageIndex());
 }
@@ -132,7 +174,7 @@ bool TReaderSidePanel::hasOutline() const
 {
     if (!m_view)
         return false;
-    if (m_bookmarks)
+    if (m_outlineRead)
         return !m_entries.isEmpty();
     // Not read yet: a document with an outline names it in its catalogue.
     return m_view->bytes().contains("/Outlines");
@@ -149,8 +191,7 @@ void TReaderSidePanel::showPage(int page)
     }
     // A chapter and its first section start on the same page: the one the member chose stays marked.
     const QModelIndex chosen = m_outline->currentIndex();
-    if (current.isValid() && chosen.isValid()
-        && chosen.data(int(QPdfBookmarkModel::Role::Page)).toInt() == current.data(int(QPdfBookmarkModel::Role::Page)).toInt())
+    if (current.isValid() && chosen.isValid() && chosen.data(PageRole).toInt() == current.data(PageRole).toInt())
         current = chosen;
     if (current.isValid()) {
         m_outline->setCurrentIndex(current);

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "reader/pdf_control.h"
+#include "reader/pdf_outline.h"
 
 #include <QList>
 #include <QModelIndex>
-#include <QPdfBookmarkModel>
 #include <QPointer>
 #include <QWidget>
 
 class QListView;
+class QStandardItemModel;
 class QTabWidget;
 class QTreeView;
 
@@ -22,6 +23,8 @@ class TReaderSidePanel : public QWidget
     Q_OBJECT
 public:
     enum Tab { Outline = 0, Thumbnails = 1 };
+    // The role of an outline entry's zero-based page (-1: it leads nowhere).
+    static constexpr int PageRole = Qt::UserRole + 1;
 
     explicit TReaderSidePanel(QWidget *parent = nullptr);
     ~TReaderSidePanel() override;
@@ -53,12 +56,15 @@ private:
     // The thumbnails of the book in view while the panel shows; none, and no document read for them, while hidden.
     void loadThumbnails();
     void loadOutline();
+    void fillOutline(const QList<PdfOutlineEntry> &entries);
 
     QTabWidget *m_tabs = nullptr;
     QTreeView *m_outline = nullptr;
     QListView *m_thumbnails = nullptr;
-    // The outline of the book in view, once read (it belongs to the view).
-    QPointer<QPdfBookmarkModel> m_bookmarks;
+    QStandardItemModel *m_model = nullptr;
+    // Whether the book's outline has been read, and whether only the engine can read it.
+    bool m_outlineRead = false;
+    bool m_engineOutline = false;
     PageThumbnails *m_pages = nullptr;
     QPointer<TPdfControl> m_view;
     // Outline entries in reading order with their pages, to find the one the page on screen belongs to.

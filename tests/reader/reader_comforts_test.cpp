@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
-#include <QPdfBookmarkModel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -109,7 +108,7 @@ TEST_F(ReaderComfortsTest, outlineOfTheLongBook_choosingAChapterOrSectionGoesThe
     ASSERT_EQ(side().currentTab(), TReaderSidePanel::Outline);
     QTreeView *tree = side().outlineTree();
     QAbstractItemModel *model = tree->model();
-    const int role = int(QPdfBookmarkModel::Role::Page);
+    const int role = TReaderSidePanel::PageRole;
 
     // The chapter that holds page 600, and its second section.
     QModelIndex chapter;

@@ -1,0 +1,27 @@
+// A book's outline read straight from the objects of its file: the entries' titles, the pages they open at and
+// the entries under them. Qt PDF's own outline model asks the engine for every entry's page in a way that costs a
+// walk over the page tree and keeps memory the engine never gives back; this reads the few objects the outline
+// needs once.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace elumira {
+
+struct PdfOutlineEntry
+{
+    QString title;
+    int page = -1; // zero-based; -1 when the entry leads nowhere in this file
+    QList<PdfOutlineEntry> children;
+};
+
+// The outline of a PDF file, empty when it has none. Nothing when the file is laid out in a way this reader does
+// not follow (cross-reference streams, objects packed in streams, encryption) or is damaged on the way to its
+// outline; the engine's own reading is the way then. Hostile input ends the reading, never the program.
+std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf);
+
+} // namespace elumira

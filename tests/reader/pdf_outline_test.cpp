@@ -1,0 +1,186 @@
+// The outline read straight from a file: the same entries as the engine's own reading on the demo library's books,
+// named destinations and the other ways a file leads to a page, and damaged or hostile files, which end the
+// reading without harm.
+#include "demo/book_files.h"
+#include "demo/book_text.h"
+#include "demo/catalogue.h"
+#include "reader/pdf_outline.h"
+
+#include <QBuffer>
+#include <QPdfBookmarkModel>
+#include <QPdfDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+using elumira::PdfOutlineEntry;
+using elumira::readPdfOutline;
+
+namespace {
+
+// Entries as "title@page" lines, each indented by its depth.
+QStringList flatten(const QList<PdfOutlineEntry> &entries, int depth = 0)
+{
+    QStringList lines;
+    for (const PdfOutlineEntry &entry : entries) {
+        lines << QString(depth * 2, QLatin1Char(' ')) + entry.title + QLatin1Char('@') + QString::number(entry.page);
+        lines << flatten(entry.children, depth + 1);
+    }
+    return lines;
+}
+
+QStringList engineOutline(const QByteArray &pdf)
+{
+    QByteArray bytes = pdf;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QPdfBookmarkModel model;
+    model.setDocument(&document);
+    std::function<QList<PdfOutlineEntry>(const QModelIndex &)> copy = [&](const QModelIndex &parent) {
+        QList<PdfOutlineEntry> list;
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            list.append({index.data(int(QPdfBookmarkModel::Role::Title)).toString(),
+                         index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), copy(index)});
+        }
+        return list;
+    };
+    return flatten(copy({}));
+}
+
+QByteArray demoBook(const char *id)
+{
+    const demo::Catalogue catalogue;
+    const demo::Book &book = *catalogue.book(id);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.pdf"));
+    const std::atomic<bool> keepGoing{false};
+    if (!demo::BookFiles::writePdf(book, demo::composeBook(book), path, keepGoing))
+        return {};
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// A small file laid out by hand: objects given by number, the cross-reference table and trailer made for them.
+QByteArray handMade(const QList<QByteArray> &objects, const QByteArray &trailerExtra = {})
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra + ">>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Catalogue 1, pages 2 with pages 3, 4 and 5; the outline's objects follow from 6.
+QList<QByteArray> threePages(const QByteArray &catalogueExtra, const QList<QByteArray> &outline)
+{
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R " + catalogueExtra + ">>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+    };
+    return objects + outline;
+}
+
+TEST(PdfOutline, demoBooks_readAsTheEngineReadsThem)
+{
+    for (const char *id : {"1009", "1034", "1030"}) {
+        const QByteArray pdf = demoBook(id);
+        ASSERT_FALSE(pdf.isEmpty()) << id;
+        const auto outline = readPdfOutline(pdf);
+        ASSERT_TRUE(outline.has_value()) << id;
+        EXPECT_EQ(flatten(*outline), engineOutline(pdf)) << id;
+        EXPECT_EQ(outline->isEmpty(), QByteArray(id) == "1030") << id;
+    }
+}
+
+TEST(PdfOutline, everyWayToAPage_explicitNamedActionAndNowhere)
+{
+    const QList<QByteArray> outline = {
+        "<< /First 7 0 R /Last 12 0 R /Count 6 >>",
+        "<< /Title (Explicit) /Parent 6 0 R /Next 8 0 R /Dest [4 0 R /Fit] >>",
+        "<< /Title <FEFF004E0061006D0065> /Parent 6 0 R /Next 9 0 R /Dest /chapter >>",
+        "<< /Title (Tree \\(name\\)) /Parent 6 0 R /Next 10 0 R /Dest (intree) >>",
+        "<< /Title (Action) /Parent 6 0 R /Next 11 0 R /A << /S /GoTo /D [5 0 R /XYZ 0 0 0] >> /First 13 0 R >>",
+        "<< /Title (Web) /Parent 6 0 R /Next 12 0 R /A << /S /URI /URI (http://example.org) >> >>",
+        "<< /Title (Caf\\351) /Parent 6 0 R /Dest [99 0 R /Fit] >>",
+        "<< /Title (Child) /Parent 10 0 R /Dest [3 0 R /Fit] >>",
+        "<< /Names [(aaa) [3 0 R /Fit] (intree) [5 0 R /Fit]] >>",
+    };
+    const QByteArray pdf = handMade(threePages("/Dests << /chapter [3 0 R /Fit] >> /Names << /Dests 14 0 R >> ", outline));
+    const auto read = readPdfOutline(pdf);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(flatten(*read), (QStringList{QStringLiteral("Explicit@1"), QStringLiteral("Name@0"),
+                                           QStringLiteral("Tree (name)@2"), QStringLiteral("Action@2"),
+                                           QStringLiteral("  Child@0"), QStringLiteral("Web@-1"),
+                                           QStringLiteral("Caf\u00E9@-1")}));
+    EXPECT_EQ(flatten(*read), engineOutline(pdf));
+}
+
+TEST(PdfOutline, damagedOrHostileFiles_endTheReadingWithoutHarm)
+{
+    const QByteArray good = handMade(threePages({}, {"<< /First 7 0 R /Count 1 >>",
+                                                    "<< /Title (One) /Parent 6 0 R /Dest [3 0 R /Fit] >>"}));
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        bool readable; // whether the reader follows the file at all
+        int entries;
+    };
+    QByteArray loop = handMade(threePages({}, {"<< /First 7 0 R >>", "<< /Title (A) /Next 8 0 R /Dest [3 0 R] >>",
+                                               "<< /Title (B) /Next 7 0 R /First 8 0 R /Dest [4 0 R] >>"}));
+    QByteArray pageLoop = handMade({"<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>",
+                                    "<< /Type /Pages /Kids [2 0 R] >>", "<< /First 4 0 R >>",
+                                    "<< /Title (X) /Dest [2 0 R] >>"});
+    QByteArray deep = "[";
+    for (int i = 0; i < 5000; ++i)
+        deep += "[";
+    QByteArray encrypted = handMade(threePages({}, {"<< >>"}), "/Encrypt << /Filter /Standard >> ");
+    QByteArray xrefStream = good;
+    xrefStream.replace(xrefStream.lastIndexOf("xref\n0"), 4, "XREF");
+    const Case cases[] = {
+        {"whole", good, true, 1},
+        {"a loop of entries", loop, true, 2},
+        {"a page tree holding itself", pageLoop, false, 0},
+        {"nesting beyond reason", handMade(threePages({}, {"<< /First 7 0 R >>", "<< /Title (D) /Dest " + deep + " >>"})),
+         false, 0},
+        {"encrypted", encrypted, false, 0},
+        {"cross-reference stream", xrefStream, false, 0},
+        {"no startxref", good.left(good.lastIndexOf("startxref")), false, 0},
+        {"empty", QByteArray(), false, 0},
+        {"garbage", QByteArray(4096, '\xFF'), false, 0},
+    };
+    for (const Case &c : cases) {
+        const auto read = readPdfOutline(c.pdf);
+        EXPECT_EQ(read.has_value(), c.readable) << c.name;
+        if (read) {
+            EXPECT_EQ(flatten(*read).size(), c.entries) << c.name;
+        }
+    }
+    // Cut anywhere: never a crash, and a file cut before its end is not read.
+    for (qsizetype cut = 0; cut < good.size(); cut += 7) {
+        const auto read = readPdfOutline(good.left(cut));
+        if (read) {
+            EXPECT_LE(flatten(*read).size(), 1) << cut;
+        }
+    }
+}
+
+} // namespace
