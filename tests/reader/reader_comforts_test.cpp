@@ -327,9 +327,14 @@ TEST_F(ReaderComfortsTest, lastBookReturned_leavesAnEmptyReaderThatLeadsToTheCat
 
 TEST_F(ReaderComfortsTest, viewGroup_keepsTheBarsHeightAndFitsBesideEveryOtherGroup)
 {
+    openFromService(QStringLiteral("1009"));
+    QTest::mouseClick(bar().btnOutline, Qt::LeftButton);
     for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
         window.resize(size);
         QTest::qWait(50);
+        // For a look by eye: ELUMIRA_SCREENSHOTS names a folder that gets the window at each size.
+        if (const QString folder = qEnvironmentVariable("ELUMIRA_SCREENSHOTS"); !folder.isEmpty())
+            window.grab().save(folder + QStringLiteral("/reader-%1x%2.png").arg(size.width()).arg(size.height()));
         EXPECT_EQ(bar().panel->height(), 71);
         EXPECT_TRUE(bar().groupView->isVisible());
         QList<QRect> boxes;
