@@ -1,4 +1,5 @@
 // Entry point of e-Lumira Telmarin.
+#include "app/single_instance.h"
 #include "app/startup.h"
 #include "common/allocator.h"
 #include "shell/message_box_dialogs.h"
@@ -54,7 +55,20 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(ELUMIRA_APP_ID));
     quitOnTerminate(app);
 
+    // A second start brings the running program forward and ends before touching its data folder.
+    elumira::SingleInstance instance(QStringLiteral("elumira"));
+    if (!instance.claim())
+        return 0;
+
     elumira::MessageBoxDialogs dialogs;
     elumira::ElumiraProgram program(dialogs);
+    QObject::connect(&instance, &elumira::SingleInstance::anotherStart, &app, [&program] {
+        if (QWidget *window = program.mainWindow()) {
+            window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    });
     return program.run();
 }
