@@ -72,6 +72,7 @@ int AnnotBooks::append(const TPdfControl *view, Json &document, Json entry)
     data.push_back(std::move(entry));
     index.appended(data);
     ++m_generation;
+    m_reader.documentsChanged(view);
     return int(data.size() - 1);
 }
 
@@ -86,6 +87,7 @@ void AnnotBooks::remove(const TPdfControl *view, Json &document, int position)
     data.erase(data.begin() + position);
     index.removed(data, position);
     ++m_generation;
+    m_reader.documentsChanged(view);
 }
 
 } // namespace elumira

@@ -93,6 +93,7 @@ void PDFViewKeyUp(TReaderPanel &reader, Dialogs &dialogs, TPdfControl *Sender, i
         const QString label = pageLabel(Sender->PageIndex() + 1, book->halaman_romawi);
         QGuiApplication::clipboard()->setText(citationText(*book, label, passage));
         logCopiedText(settings->TextCopyObject, label, passage);
+        reader.documentsChanged(Sender);
     } catch (const std::exception &error) {
         dialogs.error(QStringLiteral("Error Exception #2350 : ") + QString::fromUtf8(error.what()));
     }

@@ -336,6 +336,8 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
     const int tabIndex = int(std::find(m_sheets.begin(), m_sheets.end(), Tab) - m_sheets.begin());
     TPdfControl *view = nullptr;
     bool settingsAdded = false;
+    QString journalMessage;
+    bool journalWarning = false;
     try {
         Json annotations = annotationDocument(opening);
 
@@ -414,6 +416,7 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
         view->setAutoPageChange(s->AutoPageChange);
         s->IdBaca = IdBaca;
         s->AnnotationObject = std::move(annotations);
+        journalMessage = recoverJournal(*s, opening.bookId(), &journalWarning);
     } catch (const std::exception &error) {
         m_dialogs.error(QStringLiteral("Error Exception #1287 : ") + QString::fromUtf8(error.what()));
         if (settingsAdded)
@@ -429,6 +432,8 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
     opening.bytes.clear();
     showReturnState();
     showReaderComforts();
+    if (!journalMessage.isEmpty())
+        journalWarning ? m_dialogs.warning(journalMessage) : m_dialogs.information(journalMessage);
     return true;
 }
 

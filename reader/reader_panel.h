@@ -155,6 +155,11 @@ public:
     // Tells the member which documents of a returned book were not saved, if any.
     void reportUnsavedDocuments(const QString &unsaved);
 
+    // A book's annotation document or copy log has changed: its journal is written within a second.
+    void documentsChanged(const TPdfControl *view);
+    // Writes the journals of the books changed since the last writing, now.
+    void writeJournals();
+
     // The typed page: goes there on Enter when the book has it, and puts the page shown back otherwise.
     void edPageEnter();
     // Opens the side panel on a tab (outline or thumbnails), or closes it when it shows that tab already.
@@ -202,6 +207,12 @@ private:
     // The side panel, the empty reader and the view buttons as the active book (or none) allows them.
     void showReaderComforts();
     void sidePanelFollowPage(TPdfControl *view);
+    // The member the journals are kept for: the logged-in account's id, empty when there is none.
+    QString memberId() const;
+    // Puts an opening book's journal in place of the documents it would start from; the box to show after.
+    QString recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning);
+    // The service has both documents of a returned book: its journal goes.
+    void journalDone(const QString &member, const QString &bookId);
 
     std::weak_ptr<TLekoraLib> m_lekora;
     Dialogs &m_dialogs;
@@ -224,6 +235,10 @@ private:
     QShortcut *m_leaveFullScreen = nullptr;
     QDialog *m_shortcutsWindow = nullptr;
     TPdfControl::PageColours m_colours = TPdfControl::PageColours::Normal;
+
+    // Tabs whose books changed since their journals were last written, and the timer that writes them.
+    QStringList m_journalPending;
+    QTimer *m_journalTimer = nullptr;
 };
 
 } // namespace elumira

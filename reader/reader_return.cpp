@@ -79,6 +79,8 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
         // The service has heard that the book went back; its annotations and copied passages follow.
         const QString anotasi = documentText(settings->AnnotationObject);
         const QString textCopy = documentText(settings->TextCopyObject);
+        const TDetailBook *book = m_books.detailOfTab(sheet);
+        const QString bookId = book ? book->id : QString();
         settings->TimerIdle->stop();
         settings->TimerChecking->stop();
         removeBook(sheet);
@@ -86,7 +88,12 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
             runTask<QString>(
                 QStringLiteral("saveDocuments"), this,
                 [lekora, anotasi, textCopy] { return saveDocuments(*lekora, anotasi, textCopy); },
-                [this](QString unsaved) { reportUnsavedDocuments(unsaved); });
+                [this, member = memberId(), bookId](QString unsaved) {
+                    // The journal stays for a document the service did not take; the next opening offers it.
+                    if (unsaved.isEmpty())
+                        journalDone(member, bookId);
+                    reportUnsavedDocuments(unsaved);
+                });
         }
         m_dialogs.information(
             QStringLiteral("Buku otomatis kembali ke rak , karena telah mencapai waktu idle selama 30-menit"));
@@ -149,6 +156,8 @@ void TReaderPanel::BookReturnDone(const QString &key, const QString &id, const R
     if (hasCode(outcome.answer, "200")) {
         if (stillOpen)
             removeBook(sheet);
+        if (outcome.unsaved.isEmpty())
+            journalDone(memberId(), id);
         reportUnsavedDocuments(outcome.unsaved);
         return;
     }

@@ -11,6 +11,10 @@ int main(int argc, char **argv)
     if (!home.isValid())
         return 1;
     qputenv("HOME", home.path().toLocal8Bit());
+    // The program's state (the books' journals) goes there too, unless this run is a child another test started
+    // to share its state folder with.
+    if (!qEnvironmentVariableIsSet("ELUMIRA_TEST_SHARED_STATE"))
+        qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/.local/state")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

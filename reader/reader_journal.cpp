@@ -1,0 +1,94 @@
+// The journals of the open books: written within a second of every change to a book's annotations or copied
+// passages, read back when the member opens the book again after the program ended without returning it, and
+// removed once a return has brought both documents to the service.
+#include "reader/reader_panel.h"
+
+#include "common/dialogs.h"
+#include "reader/book_journal.h"
+#include "service/lekora_lib.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace elumira {
+
+namespace {
+
+// How long after a change its journal is written: changes in quick succession share one writing.
+constexpr int kJournalDelayMs = 250;
+
+} // namespace
+
+QString TReaderPanel::memberId() const
+{
+    const std::shared_ptr<TLekoraLib> lekora = m_lekora.lock();
+    return lekora ? lekora->UserId() : QString();
+}
+
+void TReaderPanel::documentsChanged(const TPdfControl *view)
+{
+    for (QWidget *sheet : m_sheets) {
+        if (viewOf(sheet) == view && !m_journalPending.contains(sheet->objectName()))
+            m_journalPending.append(sheet->objectName());
+    }
+    if (!m_journalTimer) {
+        m_journalTimer = new QTimer(this);
+        m_journalTimer->setSingleShot(true);
+        m_journalTimer->setInterval(kJournalDelayMs);
+        connect(m_journalTimer, &QTimer::timeout, this, &TReaderPanel::writeJournals);
+    }
+    if (!m_journalTimer->isActive())
+        m_journalTimer->start();
+}
+
+void TReaderPanel::writeJournals()
+{
+    const QString member = memberId();
+    const QStringList pending = std::exchange(m_journalPending, {});
+    if (member.isEmpty())
+        return;
+    for (const QString &tab : pending) {
+        const TReaderSettings *settings = m_books.settings(tab);
+        QWidget *sheet = nullptr;
+        for (QWidget *candidate : m_sheets)
+            sheet = candidate->objectName() == tab ? candidate : sheet;
+        const TDetailBook *book = m_books.detailOfTab(sheet);
+        if (!settings || !book)
+            continue;
+        QString error;
+        if (!journal::write(member, book->id, settings->AnnotationObject, settings->TextCopyObject, &error))
+            qWarning("the journal of book %s cannot be written: %s", qPrintable(book->id), qPrintable(error));
+    }
+}
+
+QString TReaderPanel::recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning)
+{
+    *warning = false;
+    const QString member = memberId();
+    if (member.isEmpty())
+        return {};
+    const journal::Found found = journal::read(member, bookId);
+    switch (found.kind) {
+    case journal::Found::Read:
+        // The journal began from the service's document, so it holds all of it and the member's later work.
+        settings.AnnotationObject = found.annotations;
+        settings.TextCopyObject = found.copies;
+        return QStringLiteral("Anotasi dan salinan teks dari sesi sebelumnya telah dipulihkan.");
+    case journal::Found::SetAside:
+        *warning = true;
+        return QStringLiteral("Catatan anotasi dari sesi sebelumnya tidak dapat dibaca; berkasnya disimpan di %1. "
+                              "Buku dibuka dengan anotasi yang tersimpan di perpustakaan.")
+            .arg(found.asidePath);
+    case journal::Found::None:
+        break;
+    }
+    return {};
+}
+
+void TReaderPanel::journalDone(const QString &member, const QString &bookId)
+{
+    if (!member.isEmpty())
+        journal::remove(member, bookId);
+}
+
+} // namespace elumira
