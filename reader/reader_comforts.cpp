@@ -309,7 +309,8 @@ void TReaderPanel::showReaderComforts()
     // The two check boxes stay: they set a mode of the bar that holds with or without a book.
     const QList<QWidget *> bookControls = {m_toolbar.btnInfo,          m_toolbar.cmbZoom,      m_toolbar.btnPrevious,
                                            m_toolbar.edPage,           m_toolbar.btnNext,      m_toolbar.edSearch,
-                                           m_toolbar.btnSearchPrevious, m_toolbar.btnSearchNext, m_toolbar.btnThumbnails};
+                                           m_toolbar.btnSearchPrevious, m_toolbar.btnSearchNext, m_toolbar.btnThumbnails,
+                                           m_toolbar.btnAnnotExport};
     for (QWidget *control : bookControls)
         control->setEnabled(reading);
     // The return and the marking tools follow the book's return; with no book there is nothing to return or mark.

@@ -141,10 +141,11 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     btnAnnotText = toolButton(panel, "btnAnnotText", 0xF27A, "Aktifkan Anotasi Komentar");
     btnAnnotDelete =
         toolButton(panel, "btnAnnotDelete", 0xF2ED, "Hapus Anotasi Yang Telah Dibuat ( Dobel Klik Pada Anotasi)");
+    btnAnnotExport = toolButton(panel, "btnAnnotExport", 0xF56E, "Ekspor Anotasi");
     for (QWidget *control : {static_cast<QWidget *>(AnnotView), static_cast<QWidget *>(btnAnnotSettings),
                              static_cast<QWidget *>(btnAnnotHighlight), static_cast<QWidget *>(btnAnnotRect),
                              static_cast<QWidget *>(btnAnnotPen), static_cast<QWidget *>(btnAnnotText),
-                             static_cast<QWidget *>(btnAnnotDelete)})
+                             static_cast<QWidget *>(btnAnnotDelete), static_cast<QWidget *>(btnAnnotExport)})
         row->addWidget(control);
 
     row = addGroup(bar, panel, "groupSearch", "Pencarian");

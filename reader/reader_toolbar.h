@@ -44,6 +44,7 @@ public:
     QToolButton *btnAnnotPen = nullptr;
     QToolButton *btnAnnotText = nullptr;
     QToolButton *btnAnnotDelete = nullptr;
+    QToolButton *btnAnnotExport = nullptr;
     QLineEdit *edSearch = nullptr;
     QToolButton *btnSearchPrevious = nullptr;
     QToolButton *btnSearchNext = nullptr;

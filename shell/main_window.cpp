@@ -167,6 +167,8 @@ void TFormMain::buildWindow(QWebEngineProfile *profile)
     m_annotSettings = std::make_unique<TFormAnnotSettings>(AnnotState, m_dialogs);
     m_annotTools = std::make_unique<TAnnotTools>(*m_annotBooks, m_dialogs, AnnotState, *m_sticky, *m_notes);
     connect(m_reader, &TReaderPanel::viewCreated, m_annotTools.get(), &TAnnotTools::attach);
+    m_annotExport = std::make_unique<AnnotExport>(*m_annotBooks, m_dialogs);
+    connect(m_reader->toolbar().btnAnnotExport, &QToolButton::clicked, this, [this] { m_annotExport->btnAnnotExportClick(); });
     m_surfaces->setCurrentWidget(panelBrowser);
 }
 

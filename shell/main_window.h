@@ -1,6 +1,7 @@
 // TFormMain: the main window, with the browser panel of seven library views and the reader panel.
 #pragma once
 
+#include "annotations/annot_export.h"
 #include "annotations/annot_tools.h"
 #include "common/background_task.h"
 #include "common/json_read.h"
@@ -253,6 +254,7 @@ private:
     std::unique_ptr<TFormNotes> m_notes;
     std::unique_ptr<TFormAnnotSettings> m_annotSettings;
     std::unique_ptr<TAnnotTools> m_annotTools;
+    std::unique_ptr<AnnotExport> m_annotExport;
     UrlOpener m_openUrl;
     // Number of the newest page request; a completion of an older one finds it changed.
     quint64 m_pageRequest = 0;

@@ -2,11 +2,14 @@
 #include "tests/support/annot_reader.h"
 
 #include <QTest>
+#include <QToolButton>
+#include <QUrl>
 
 namespace elumira::test {
 
 AnnotReader::~AnnotReader()
 {
+    exporter.reset();
     tools.reset();
     panel.reset();
 }
@@ -21,6 +24,11 @@ bool AnnotReader::buildAnnotations(std::weak_ptr<TLekoraLib> lekora)
     colours = std::make_unique<TFormAnnotSettings>(state, dialogs);
     tools = std::make_unique<TAnnotTools>(*books, dialogs, state, *sticky, *notes);
     QObject::connect(panel.get(), &TReaderPanel::viewCreated, tools.get(), &TAnnotTools::attach);
+    exporter = std::make_unique<AnnotExport>(*books, dialogs);
+    // No test opens a real file dialog or a program for the saved file.
+    exporter->setSaveDialog([] { return QString(); });
+    exporter->setFileOpener([](const QUrl &) {});
+    QObject::connect(bar().btnAnnotExport, &QToolButton::clicked, [this] { exporter->btnAnnotExportClick(); });
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "annotations/annot_books.h"
+#include "annotations/annot_export.h"
 #include "annotations/annot_settings.h"
 #include "annotations/annot_tools.h"
 #include "annotations/notes.h"
@@ -45,6 +46,7 @@ public:
     std::unique_ptr<TFormNotes> notes;
     std::unique_ptr<TFormAnnotSettings> colours;
     std::unique_ptr<TAnnotTools> tools;
+    std::unique_ptr<AnnotExport> exporter;
 };
 
 } // namespace elumira::test

@@ -1,0 +1,146 @@
+// Taking a book's annotations out through "Ekspor Anotasi": marks made with the mouse, a note and a copied passage,
+// saved as Markdown and as HTML with the words under each highlight and pictures of the marked regions; a target
+// that cannot be written says why.
+#include "annotations/annot_document.h"
+#include "annotations/annot_export.h"
+#include "annotations/text_copy.h"
+#include "reader/pdf_control.h"
+#include "tests/support/annot_reader.h"
+#include "tests/support/test_pdf.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using elumira::Json;
+using elumira::test::makePdf;
+namespace annot = elumira::annot;
+
+namespace {
+
+class AnnotExportTest : public ::testing::Test, public elumira::test::AnnotReader
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(buildAnnotations());
+        ASSERT_TRUE(openLocal(0, makePdf({{QStringLiteral("Alpha beta gamma delta epsilon"), QStringLiteral("Second line")},
+                                          {QStringLiteral("Page two")},
+                                          {QStringLiteral("Page three")}}),
+                              QStringLiteral("5"), QStringLiteral("3"),
+                              Json{{"penulis", "Ayu Lestari"}, {"penerbit", "Pustaka Telmarin"}, {"tahun_terbit", "2021"},
+                                   {"halaman_romawi", 1}}));
+        QTest::qWait(0);
+        exporter->setFileOpener([this](const QUrl &url) { opened << url; });
+    }
+    QPoint at(double x, double y)
+    {
+        const QRect page = view(0)->GetPageRect();
+        return page.topLeft() + QPoint(int(page.width() * x), int(page.height() * y));
+    }
+    // Marks the book as a member would: a highlight over the first two words and a rectangle on the first page,
+    // an ink stroke on the second, a note on the first, and a passage copied from the third.
+    void markTheBook()
+    {
+        bar().btnAnnotHighlight->click();
+        const QRect words = textBox(0, 10);
+        drag(words.topLeft() + QPoint(1, words.height() / 2), {words.center()}, QPoint(words.right() - 1, words.center().y()));
+        bar().btnAnnotRect->click();
+        drag(at(0.3, 0.5), {at(0.5, 0.6)}, at(0.7, 0.7));
+        books->append(view(0), settings(0).AnnotationObject,
+                      annot::makeNote(0, {QStringLiteral("Arial"), 10, 0, QStringLiteral("12/12/2026"), QStringLiteral("Penting untuk esai")},
+                                      {100, 300, 130, 270}));
+        view(0)->setPageIndex(1);
+        QTest::qWait(0);
+        bar().btnAnnotPen->click();
+        drag(at(0.2, 0.4), {at(0.4, 0.5), at(0.6, 0.45)}, at(0.8, 0.6));
+        elumira::logCopiedText(settings(0).TextCopyObject, QStringLiteral("2"), QStringLiteral("Page three"));
+        ASSERT_EQ(data().size(), 4u);
+    }
+    QString exportTo(const QString &fileName)
+    {
+        exporter->setSaveDialog([fileName] { return fileName; });
+        bar().btnAnnotExport->click();
+        QFile file(QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".md") : fileName);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir folder;
+    QList<QUrl> opened;
+};
+
+TEST_F(AnnotExportTest, markdown_headThenPageByPageWithTheWordsUnderEachHighlight_thenThePassages)
+{
+    markTheBook();
+    const QString path = folder.filePath(QStringLiteral("catatan"));
+    const QString text = exportTo(path);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("# Buku 5\n")));
+    for (const char *line : {"**Penulis:** Ayu Lestari", "**Penerbit:** Pustaka Telmarin", "**Tahun Terbit:** 2021"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+    // The front page is labelled in Roman numerals, the next pages counted from 1, each under its own heading.
+    const qsizetype first = text.indexOf(QStringLiteral("## Halaman I\n"));
+    const qsizetype second = text.indexOf(QStringLiteral("## Halaman 1\n"));
+    const qsizetype passages = text.indexOf(QStringLiteral("## Teks yang Disalin"));
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    ASSERT_GT(passages, second);
+    const QString pageOne = text.mid(first, second - first);
+    EXPECT_TRUE(pageOne.contains(QStringLiteral("- Sorotan\n  > Alpha beta\n"))) << pageOne.toStdString();
+    EXPECT_TRUE(pageOne.contains(QStringLiteral("- Kotak penanda\n")));
+    EXPECT_TRUE(pageOne.contains(QStringLiteral("- Catatan\n  > Penting untuk esai\n")));
+    // In the order they were made.
+    EXPECT_LT(pageOne.indexOf(QStringLiteral("Sorotan")), pageOne.indexOf(QStringLiteral("Kotak")));
+    EXPECT_LT(pageOne.indexOf(QStringLiteral("Kotak")), pageOne.indexOf(QStringLiteral("Catatan")));
+    EXPECT_TRUE(text.mid(second, passages - second).contains(QStringLiteral("- Coretan pena\n")));
+    EXPECT_TRUE(text.mid(passages).contains(QStringLiteral("- Halaman 2\n  > Page three\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("data:image")));
+
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().caption, QStringLiteral("Informasi"));
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Berhasil Disimpan Di : ") + path + QStringLiteral(".md"));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(path + QStringLiteral(".md"))});
+}
+
+TEST_F(AnnotExportTest, html_quotesTheHighlightAndShowsEachMarkedRegionAsAPicture)
+{
+    markTheBook();
+    const QString text = exportTo(folder.filePath(QStringLiteral("catatan.html")));
+    ASSERT_TRUE(text.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<blockquote>Alpha beta</blockquote>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<blockquote>Penting untuk esai</blockquote>")));
+    static const QRegularExpression picture(QStringLiteral("src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\""));
+    QList<QImage> pictures;
+    for (const QRegularExpressionMatch &match : picture.globalMatch(text))
+        pictures << QImage::fromData(QByteArray::fromBase64(match.captured(1).toLatin1()), "PNG");
+    ASSERT_EQ(pictures.size(), 2) << "the rectangle and the ink stroke";
+    for (const QImage &image : pictures) {
+        EXPECT_FALSE(image.isNull());
+        EXPECT_GT(image.width(), 20);
+        EXPECT_GT(image.height(), 10);
+    }
+}
+
+TEST_F(AnnotExportTest, aTargetThatCannotBeWritten_saysWhy_andOpensNothing)
+{
+    markTheBook();
+    exportTo(QStringLiteral("/nonexistent-folder/catatan.md"));
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_TRUE(dialogs.boxes().first().text.startsWith(QStringLiteral("Error When Saving : ")));
+    EXPECT_GT(dialogs.boxes().first().text.size(), QStringLiteral("Error When Saving : ").size());
+    EXPECT_TRUE(opened.isEmpty());
+    // A member who cancels the dialog gets no box at all.
+    dialogs.clear();
+    exporter->setSaveDialog([] { return QString(); });
+    bar().btnAnnotExport->click();
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+}
+
+} // namespace
