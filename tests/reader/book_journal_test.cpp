@@ -184,6 +184,48 @@ TEST_F(BookJournalTest, killedWithFreshMarks_theNextOpeningPutsThemBack_theRetur
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(path); }));
 }
 
+TEST_F(BookJournalTest, aReturnThatLeavesADocumentUnsaved_keepsTheJournal)
+{
+    struct Case
+    {
+        const char *name;
+        const char *path;
+        const char *body;
+        bool bookStaysOpen;
+    };
+    const Case cases[] = {
+        {"return refused", "/api/wl/bookReturn", R"({"code":"400","msg":"Peminjaman buku ini sudah berakhir"})", true},
+        {"annotations not saved", "/api/wl/saveAnotasi", R"({"code":"500","msg":"Gagal menyimpan"})", false},
+    };
+    for (const Case &c : cases) {
+        MemberReader reader;
+        ASSERT_TRUE(reader.logIn(QStringLiteral("bima.pratama@telmarin.example"), QStringLiteral("Pustaka88")));
+        ASSERT_TRUE(reader.open(kBook)) << c.name;
+        reader.bar().btnAnnotRect->click();
+        const QRect page = reader.view(0)->GetPageRect();
+        const QPoint at = page.topLeft() + QPoint(page.width() / 2, page.height() / 2);
+        reader.drag(at - QPoint(50, 30), {at}, at + QPoint(50, 30));
+        const QString path = journal::pathFor(reader.lekora->UserId(), kBook);
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 3000)) << c.name;
+
+        demo::Fault fault;
+        fault.path = c.path;
+        fault.status = 200;
+        fault.body = c.body;
+        service->control().addFault(fault);
+        reader.panel->btnReturnClick();
+        ASSERT_TRUE(waitUntil([&] { return reader.dialogs.boxes().size() >= 2; }, 30000)) << c.name;
+        EXPECT_EQ(reader.openBooks == 1, c.bookStaysOpen) << c.name;
+        EXPECT_TRUE(QFile::exists(path)) << c.name;
+        if (!c.bookStaysOpen) {
+            EXPECT_TRUE(reader.open(kBook) && reader.count("RECTANGLE") == 1) << "the next opening puts it back";
+        }
+        reader.panel.reset();
+        journal::remove(reader.lekora->UserId(), kBook);
+        service->control().clearFaults();
+    }
+}
+
 TEST_F(BookJournalTest, aJournalCutOffMidFile_isSetAsideWithAWarning_andTheBookOpens)
 {
     MemberReader reader;
