@@ -442,6 +442,8 @@ void TReaderPanel::removeBook(QWidget *sheet)
     TPdfControl *view = viewOf(sheet);
     if (!view)
         return;
+    // The tab waits for the next book without the last one's warning.
+    hideIdleWarning(sheet);
     view->Close();
     delete view;
     if (const auto index = m_textIndexes.find(sheet->objectName()); index != m_textIndexes.end()) {
@@ -479,6 +481,7 @@ void TReaderPanel::PDFViewMouseMove(TPdfControl *sender)
         return;
     if (TReaderSettings *settings = m_books.settings(sheet->objectName()))
         settings->IdleTime = 0;
+    hideIdleWarning(sheet);
 }
 
 } // namespace elumira

@@ -23,6 +23,7 @@
 class QDialog;
 class QShortcut;
 class QStackedWidget;
+class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class QWidget;
@@ -142,6 +143,12 @@ public:
     void searchDone(const QString &keyword, const std::optional<SearchMessage> &message, TPdfControl *view);
 
     static constexpr int kIdleLimit = 1800;
+    // How long before its idle limit a book says it will go back by itself.
+    static constexpr int kIdleWarning = 120;
+    static constexpr const char *kIdleWarningText =
+        "Buku ini akan dikembalikan otomatis dalam 2 menit karena tidak ada aktivitas.";
+    // The warning bar over a tab's pages, while it shows; null otherwise.
+    QWidget *idleWarning(const QWidget *sheet) const;
     static constexpr int kReportPeriod = 300;
 
     // The book of a tab, if it holds one: its view, its records.
@@ -213,6 +220,9 @@ private:
     QString recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning);
     // The service has both documents of a returned book: its journal goes.
     void journalDone(const QString &member, const QString &bookId);
+    // The bar over a book's pages two minutes before its idle limit, and its going at any activity.
+    void showIdleWarning(QWidget *sheet);
+    void hideIdleWarning(QWidget *sheet);
 
     std::weak_ptr<TLekoraLib> m_lekora;
     Dialogs &m_dialogs;
@@ -239,6 +249,8 @@ private:
     // Tabs whose books changed since their journals were last written, and the timer that writes them.
     QStringList m_journalPending;
     QTimer *m_journalTimer = nullptr;
+    // Where the idle warning reaches a member away from the window; made at its first use.
+    QSystemTrayIcon *m_tray = nullptr;
 };
 
 } // namespace elumira

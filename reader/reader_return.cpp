@@ -33,6 +33,13 @@ void TReaderPanel::TimerTick(QTimer *sender)
             settings->ReadStatus = 0;
         } else {
             settings->IdleTime += 1;
+            // Past the limit no activity keeps the book: the member hears of it while it still can.
+            if (settings->IdleTime == kIdleLimit - kIdleWarning) {
+                for (QWidget *sheet : m_sheets) {
+                    if (sheet->objectName() == key)
+                        showIdleWarning(sheet);
+                }
+            }
         }
         return;
     }

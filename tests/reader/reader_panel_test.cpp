@@ -19,7 +19,9 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -337,6 +339,50 @@ TEST_F(ReaderPanelTest, idleRule_aBookMovedOverIsKept_theOneBehindGoesBackByItse
             ++frontReports;
     }
     EXPECT_EQ(frontReports, (2 * 1800 + 10) / 301);
+}
+
+TEST_F(ReaderPanelTest, idleWarning_twoMinutesBeforeTheLimit_takesNoFocus_andGoesWithTetapBacaOrTheMouse)
+{
+    openFromService(QStringLiteral("1003"));
+    TReaderSettings &s = settings(0);
+    s.TimerIdle->stop();
+    s.TimerChecking->stop();
+    bar().edSearch->setFocus();
+    auto moveOverThePage = [&] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), view(0)->viewport()->mapToGlobal(QPointF(30, 30)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view(0)->viewport(), &move);
+    };
+    for (const char *activity : {"Tetap Baca", "the mouse over the page"}) {
+        tick(s.TimerIdle, TReaderPanel::kIdleLimit - TReaderPanel::kIdleWarning - 1);
+        EXPECT_EQ(panel->idleWarning(sheet(0)), nullptr) << activity;
+        tick(s.TimerIdle, 1);
+        QWidget *warning = panel->idleWarning(sheet(0));
+        ASSERT_NE(warning, nullptr) << activity;
+        EXPECT_TRUE(warning->isVisible());
+        auto *text = warning->findChild<QLabel *>(QStringLiteral("IdleWarningText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), QStringLiteral("Buku ini akan dikembalikan otomatis dalam 2 menit karena tidak ada aktivitas."));
+        EXPECT_EQ(window.focusWidget(), bar().edSearch) << "the bar takes no focus";
+        auto *keep = warning->findChild<QPushButton *>(QStringLiteral("btnKeepReading"));
+        ASSERT_NE(keep, nullptr);
+        EXPECT_EQ(keep->text(), QStringLiteral("Tetap Baca"));
+        if (QByteArray(activity) == "Tetap Baca")
+            QTest::mouseClick(keep, Qt::LeftButton);
+        else
+            moveOverThePage();
+        EXPECT_EQ(s.IdleTime, 0) << activity;
+        EXPECT_EQ(panel->idleWarning(sheet(0)), nullptr) << activity;
+        EXPECT_EQ(window.focusWidget(), bar().edSearch);
+        EXPECT_EQ(s.ReadStatus, 1);
+    }
+    // Without activity the idle limit comes as it always did, the warning shown on the way; the book's return
+    // leaves no warning in the tab for the next book.
+    tick(s.TimerIdle, TReaderPanel::kIdleLimit + 1);
+    EXPECT_EQ(s.ReadStatus, 0);
+    EXPECT_NE(panel->idleWarning(sheet(0)), nullptr);
+    panel->removeBook(sheet(0));
+    EXPECT_EQ(panel->idleWarning(sheet(0)), nullptr);
 }
 
 TEST_F(ReaderPanelTest, statusReportForABookReturnedMeanwhile_doesNothing)
