@@ -55,6 +55,29 @@ QImage frame(elumira::TPdfControl &view)
     return image;
 }
 
+// The longest the UI thread goes without running its events, measured by a 2 ms timer from when it starts.
+struct Heartbeat
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer timer;
+
+    void start()
+    {
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            worst = std::max(worst, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        last = 0;
+        timer.start();
+    }
+    // Measures from now on, leaving out what came before.
+    void mark() { last = clock.elapsed(); }
+};
+
 void BM_FirstFrame(benchmark::State &state, const QString *path)
 {
     const QByteArray bytes = readAll(*path);
@@ -294,15 +317,7 @@ void BM_UiStall(benchmark::State &state)
                 searching = QtConcurrent::run([bytes] {
                     elumira::TReaderPanel::searchPages(bytes, 0, QStringLiteral("Zyxwvutsr"), 1);
                 });
-            QElapsedTimer clock;
-            clock.start();
-            qint64 last = 0, worst = 0;
-            QTimer heartbeat;
-            heartbeat.setInterval(2);
-            QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-                worst = std::max(worst, clock.elapsed() - last);
-                last = clock.elapsed();
-            });
+            Heartbeat heartbeat;
             heartbeat.start();
             // One page turn and its frame per event, as a member paging with the keyboard would.
             QEventLoop loop;
@@ -317,9 +332,9 @@ void BM_UiStall(benchmark::State &state)
                 QTimer::singleShot(0, turn);
             };
             QTimer::singleShot(0, turn);
-            last = clock.elapsed();
+            heartbeat.mark();
             loop.exec();
-            (mode == 0 ? aloneStall : search ? searchStall : pagingStall) = double(worst);
+            (mode == 0 ? aloneStall : search ? searchStall : pagingStall) = double(heartbeat.worst);
             if (index)
                 index->cancel();
             searching.waitForFinished();
@@ -382,13 +397,7 @@ void BM_SidePanel(benchmark::State &state)
         // The fling: the strip's scroll bar from its top to its bottom in 250 steps, a frame painted each.
         QScrollBar *bar = strip->verticalScrollBar();
         bar->setValue(0);
-        qint64 last = 0, worst = 0;
-        QTimer heartbeat;
-        heartbeat.setInterval(2);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            worst = std::max(worst, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
+        Heartbeat heartbeat;
         QEventLoop loop;
         int step = 0;
         std::function<void()> fling = [&] {
@@ -400,11 +409,10 @@ void BM_SidePanel(benchmark::State &state)
             strip->viewport()->repaint();
             QTimer::singleShot(0, fling);
         };
-        clock.restart();
         heartbeat.start();
         QTimer::singleShot(0, fling);
         loop.exec();
-        flingStall = double(worst);
+        flingStall = double(heartbeat.worst);
     }
     state.counters["outline_entries"] = entries;
     state.counters["outline_ms"] = outlineMs;
