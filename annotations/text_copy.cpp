@@ -13,30 +13,6 @@
 
 namespace elumira {
 
-QString IntToRoman(int number)
-{
-    static const struct
-    {
-        int value;
-        const char *symbols;
-    } numerals[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                    {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
-    QString roman;
-    for (const auto &numeral : numerals) {
-        while (number >= numeral.value) {
-            roman += QLatin1String(numeral.symbols);
-            number -= numeral.value;
-        }
-    }
-    return roman;
-}
-
-QString pageLabel(int p, int halaman_romawi)
-{
-    // Counted in 64 bits: the front-matter count comes from the service and may be any int.
-    return p <= halaman_romawi ? IntToRoman(p) : QString::number(qint64(p) - halaman_romawi);
-}
-
 QString citationText(const TDetailBook &book, const QString &label, const QString &passage)
 {
     return QStringList{QStringLiteral("Judul : ") + book.judul,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/json_read.h"
+#include "reader/open_books.h"
 
 #include <QString>
 #include <Qt>
@@ -13,10 +14,6 @@ class TDetailBook;
 class TPdfControl;
 class TReaderPanel;
 
-// Roman numeral of a positive number, upper case; 0 (or less) gives the empty text.
-QString IntToRoman(int number);
-// The printed label of page number p (1-based): Roman for the front matter, then counted again from 1.
-QString pageLabel(int p, int halaman_romawi);
 // The six lines put on the clipboard, joined by CR LF, without a final line break.
 QString citationText(const TDetailBook &book, const QString &label, const QString &passage);
 // Adds a passage to a text-copy log unless the same passage of the same page is there already.

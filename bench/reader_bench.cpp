@@ -7,6 +7,7 @@
 #include "reader/page_thumbnails.h"
 #include "reader/reader_panel.h"
 #include "reader/reader_side_panel.h"
+#include "reader/search_hits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -425,6 +427,99 @@ void BM_SidePanel(benchmark::State &state)
     state.counters["fling_max_stall_ms"] = flingStall;
 }
 BENCHMARK(BM_SidePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A word of the long book that occurs about `wanted` times in all, with the number of places its letters occur.
+std::pair<QString, int> wordOccurring(int wanted)
+{
+    static std::map<int, std::pair<QString, int>> found;
+    if (const auto known = found.find(wanted); known != found.end())
+        return known->second;
+    const auto index = elumira::BookTextIndex::build(readAll(g_books.longBook));
+    std::map<QString, int> counts;
+    for (int page = 0; page < index->pageCount(); ++page) {
+        for (const QString &word : index->upperText(page).value_or(QString()).split(
+                 QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts)) {
+            if (word.size() >= 4)
+                ++counts[word];
+        }
+    }
+    std::pair<QString, int> best{QStringLiteral("Zyxwvutsr"), 0};
+    for (const auto &[word, count] : counts) {
+        if (std::abs(count - wanted) < std::abs(best.second - wanted))
+            best = {word, count};
+    }
+    // The search finds the word inside longer words too: its hits are every place the letters occur.
+    int hits = 0;
+    for (int page = 0; page < index->pageCount(); ++page)
+        hits += int(index->upperText(page).value_or(QString()).count(best.first));
+    return found[wanted] = {best.first.toLower(), hits};
+}
+
+// The hit list of a word with about 5,000 hits in the long book, its page texts read: the whole search with
+// every hit taken into the list, as the window takes them from the worker every kSearchFollowMs with the list
+// in sight; beside it, poppler's pdftotext piped into grep counting the word's lines in the same file. Then the
+// longest the window is held while the list fills, by the 2 ms heartbeat.
+void BM_HitList(benchmark::State &state)
+{
+    const QByteArray bytes = readAll(g_books.longBook);
+    const auto [word, occurrences] = wordOccurring(5000);
+    const auto index = elumira::BookTextIndex::build(bytes);
+    double ours = 0, poppler = 0, stall = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        elumira::SearchHitModel model;
+        QListView list;
+        list.setUniformItemSizes(true);
+        list.setItemDelegate(new elumira::SearchHitDelegate(&list));
+        list.setModel(&model);
+        list.resize(230, 700);
+        list.show();
+        QCoreApplication::processEvents();
+
+        Heartbeat heartbeat;
+        heartbeat.start();
+        QElapsedTimer clock;
+        clock.start();
+        model.start(nullptr, word, [](int page) { return QStringLiteral("Hlm. %1").arg(page + 1); });
+        auto run = std::make_shared<elumira::SearchRun>();
+        QFuture<void> searching = QtConcurrent::run([&bytes, word, &index, run] {
+            elumira::TReaderPanel::searchBook(bytes, 0, word, 1, index.get(), *run);
+        });
+        QEventLoop loop;
+        QTimer follow;
+        follow.setInterval(elumira::TReaderPanel::kSearchFollowMs);
+        QObject::connect(&follow, &QTimer::timeout, [&] {
+            const bool ended = searching.isFinished();
+            model.addHits(run->takeHits());
+            list.viewport()->repaint();
+            if (ended)
+                loop.quit();
+        });
+        follow.start();
+        heartbeat.mark();
+        loop.exec();
+        model.setComplete(true);
+        ours = double(clock.nsecsElapsed()) / 1e6;
+        stall = double(heartbeat.worst);
+        rows = model.rowCount();
+
+        QProcess shell;
+        clock.restart();
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pdftotext \"$0\" - | grep -c -i \"$1\""),
+                                           g_books.longBook, word});
+        shell.waitForFinished(-1);
+        poppler = shell.exitCode() == 0 ? double(clock.nsecsElapsed()) / 1e6 : 0;
+    }
+    if (rows != occurrences)
+        state.SkipWithError("the list does not hold every occurrence");
+    state.counters["hits"] = rows;
+    state.counters["hit_list_ms"] = ours;
+    state.counters["pdftotext_grep_ms"] = poppler;
+    if (poppler > 0)
+        state.counters["ratio"] = ours / poppler;
+    state.counters["max_stall_ms"] = stall;
+}
+BENCHMARK(BM_HitList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -6,8 +6,14 @@
 #include "common/dialogs.h"
 #include "reader/engine_turn.h"
 #include "reader/pdf_control.h"
+#include "reader/reader_side_panel.h"
 
 #include <QBuffer>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPdfDocument>
@@ -65,14 +71,118 @@ std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByte
     }
 }
 
+void TReaderPanel::searchBook(const QByteArray &book, int shownPage, const QString &keyword, int direction,
+                             const BookTextIndex *index, SearchRun &run)
+{
+    try {
+        // The document is opened only for pages the index has not read yet.
+        QByteArray bytes = book;
+        QBuffer buffer(&bytes);
+        std::unique_ptr<QPdfDocument> document;
+        auto openDocument = [&] {
+            if (document)
+                return;
+            document = std::make_unique<QPdfDocument>();
+            buffer.open(QIODevice::ReadOnly);
+            document->load(&buffer);
+            if (document->status() != QPdfDocument::Status::Ready)
+                throw std::runtime_error("the book cannot be read");
+        };
+        int count = index && index->pageCount() > 0 ? index->pageCount() : -1;
+        if (count < 0) {
+            openDocument();
+            count = document->pageCount();
+        }
+        run.total = count;
+        if (count <= 0)
+            return;
+        const bool forwards = direction == 1;
+        const int first = forwards ? shownPage + 1 : shownPage - 1;
+        // The pages in the search's direction come first; past them the search goes round the book.
+        const int ahead = first < 0 || first >= count ? 0 : forwards ? count - first : first + 1;
+        bool answered = ahead == 0;
+        const QLocale locale;
+        const QString word = locale.toUpper(keyword);
+        for (int i = 0; i < count; ++i) {
+            if (run.cancelled)
+                return;
+            const int page = ((forwards ? shownPage + 1 + i : shownPage - 1 - i) % count + count) % count;
+            std::optional<BookTextIndex::PageText> texts = index ? index->waitForPage(page) : std::nullopt;
+            if (!texts) {
+                openDocument();
+                giveWayToViews(&run.cancelled);
+                QString text = document->getAllText(page).text();
+                texts = BookTextIndex::PageText{text, locale.toUpper(text)};
+            }
+            QList<SearchHit> hits = pageHits(page, texts->text, texts->upper, word);
+            if (!answered && (!hits.isEmpty() || i == ahead - 1)) {
+                answered = true;
+                run.answer(hits.isEmpty() ? SearchRun::Answer{3, -1, QStringLiteral("Tidak Ditemukan")}
+                                          : SearchRun::Answer{1, page, {}});
+            }
+            run.addHits(std::move(hits));
+            run.searched = i + 1;
+        }
+    } catch (const std::exception &error) {
+        run.answer({13, -1, QStringLiteral("Error Exception #1338 : ") + QString::fromUtf8(error.what())});
+        run.cancelled = true;
+    }
+}
+
+void TReaderPanel::buildSearch()
+{
+    m_hits = new SearchHitModel(this);
+    m_side->setSearchHits(m_hits);
+    connect(m_side, &TReaderSidePanel::hitChosen, this, &TReaderPanel::hitChosen);
+    connect(m_toolbar.btnSearchHits, &QToolButton::clicked, this, [this] { toggleSidePanel(TReaderSidePanel::SearchHits); });
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setInterval(kSearchFollowMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &TReaderPanel::followSearch);
+    // Esc in the search box stops the search under way before any shortcut of the window sees it.
+    m_toolbar.edSearch->installEventFilter(this);
+}
+
+bool TReaderPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_toolbar.edSearch && m_search
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            cancelSearch();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void TReaderPanel::startSearch(int direction)
 {
     QWidget *sheet = activeSheet();
     TPdfControl *view = viewOf(sheet);
     TReaderSettings *settings = activeSettings();
     const QString keyword = m_toolbar.edSearch->text();
-    if (!view || !settings || keyword.isEmpty())
+    if (!view || !settings || keyword.isEmpty() || m_searchBusy)
         return;
+    const QLocale locale;
+    // Every hit of this word in this book is listed already: the answer is there, in the same order of pages.
+    if (m_hits->complete() && m_hits->view() == view && locale.toUpper(m_hits->keyword()) == locale.toUpper(keyword)) {
+        settings->CurrentSearchKeyWord = keyword;
+        const int shown = view->PageIndex();
+        const int first = direction == 1 ? shown + 1 : shown - 1;
+        std::optional<SearchMessage> message;
+        if (first >= 0 && first < view->PageCount()) {
+            message = SearchMessage{3, -1, QStringLiteral("Tidak Ditemukan")};
+            for (int row = 0; row < m_hits->rowCount(); ++row) {
+                const int page = m_hits->hit(direction == 1 ? row : m_hits->rowCount() - 1 - row).page;
+                if (direction == 1 ? page > shown : page < shown) {
+                    message = SearchMessage{1, page, {}};
+                    break;
+                }
+            }
+        }
+        searchDone(keyword, message, view);
+        return;
+    }
     // Busy from the request on, so a second search cannot slip in before this one's worker starts.
     bool idle = false;
     if (!m_searchBusy.compare_exchange_strong(idle, true))
@@ -81,16 +191,119 @@ void TReaderPanel::startSearch(int direction)
     settings->CurrentSearchKeyWord = keyword;
     const auto indexed = m_textIndexes.find(sheet->objectName());
     std::shared_ptr<BookTextIndex> index = indexed == m_textIndexes.end() ? nullptr : indexed->second;
-    runTask<std::optional<SearchMessage>>(
+    TDetailBook *book = m_books.detailOfTab(sheet);
+    const int front = book ? book->halaman_romawi : 0;
+    m_hits->start(view, keyword, [front](int page) { return pageLabel(page + 1, front); });
+    auto run = std::make_shared<SearchRun>();
+    run->total = view->PageCount();
+    m_search = run;
+    m_searchView = view;
+    m_searchKeyword = keyword;
+    runTask<bool>(
         QStringLiteral("searchWorker"), this,
-        [book = view->bytes(), shown = view->PageIndex(), keyword, direction, index] {
-            return searchPages(book, shown, keyword, direction, index.get());
+        [book = view->bytes(), shown = view->PageIndex(), keyword, direction, index, run] {
+            searchBook(book, shown, keyword, direction, index.get(), *run);
+            return true;
         },
-        [this, keyword, asking = QPointer<TPdfControl>(view)](std::optional<SearchMessage> message) {
-            searchDone(keyword, message, asking);
-            m_searching = false;
-            m_searchBusy = false;
-        });
+        [this, run](bool) { searchEnded(run); });
+    showSearchProgress();
+}
+
+void TReaderPanel::followSearch()
+{
+    if (const std::shared_ptr<SearchRun> run = m_search) {
+        m_hits->addHits(run->takeHits());
+        if (std::optional<SearchRun::Answer> answer = run->takeAnswer())
+            searchDone(m_searchKeyword, SearchMessage{answer->kind, answer->page, answer->text}, m_searchView);
+    }
+    showSearchProgress();
+}
+
+void TReaderPanel::searchEnded(const std::shared_ptr<SearchRun> &run)
+{
+    // A search cancelled, or overtaken after its cancel, has nothing more to show.
+    if (run != m_search)
+        return;
+    followSearch();
+    m_hits->setComplete(!run->cancelled);
+    m_search.reset();
+    m_searching = false;
+    m_searchBusy = false;
+    showSearchProgress();
+}
+
+void TReaderPanel::cancelSearch()
+{
+    if (!m_search)
+        return;
+    m_search->cancelled = true;
+    m_search.reset();
+    m_hits->clear();
+    if (m_searching) {
+        m_searching = false;
+        m_searchBusy = false;
+    }
+    showSearchProgress();
+}
+
+void TReaderPanel::showSearchProgress()
+{
+    if (!m_searchTimer)
+        return;
+    QProgressBar *bar = m_toolbar.searchProgress;
+    int done = 0, total = 0;
+    QString text;
+    if (m_search) {
+        done = m_search->searched;
+        total = m_search->total;
+        text = QStringLiteral("Mencari: halaman %1 dari %2").arg(done).arg(total);
+    } else if (QWidget *sheet = activeSheet(); sheet && viewOf(sheet)) {
+        // The active book's texts still being read after its opening.
+        const auto indexed = m_textIndexes.find(sheet->objectName());
+        if (indexed != m_textIndexes.end() && !indexed->second->finished() && indexed->second->pageCount() > 0) {
+            done = indexed->second->pagesRead();
+            total = indexed->second->pageCount();
+            text = QStringLiteral("Membaca teks buku: halaman %1 dari %2").arg(done).arg(total);
+        }
+    }
+    const bool following = m_search || [&] {
+        for (const auto &[tab, index] : m_textIndexes) {
+            if (!index->finished())
+                return true;
+        }
+        return false;
+    }();
+    if (following && !m_searchTimer->isActive())
+        m_searchTimer->start();
+    else if (!following)
+        m_searchTimer->stop();
+    if (text.isEmpty()) {
+        bar->hide();
+        bar->setAccessibleDescription(QString());
+        bar->setToolTip(QString());
+        return;
+    }
+    bar->setRange(0, std::max(1, total));
+    bar->setValue(std::min(done, total));
+    bar->setAccessibleDescription(text);
+    bar->setToolTip(text);
+    bar->show();
+}
+
+void TReaderPanel::hitChosen(int row)
+{
+    if (row < 0 || row >= m_hits->rowCount())
+        return;
+    auto *view = const_cast<TPdfControl *>(m_hits->view());
+    if (!view)
+        return;
+    for (int i = 0; i < int(m_sheets.size()); ++i) {
+        if (viewOf(m_sheets[i]) == view)
+            m_pageControl->setCurrentWidget(m_sheets[i]);
+    }
+    view->setPageIndex(m_hits->hit(row).page);
+    view->HightlightText(m_hits->keyword(), false, true);
+    view->setFocus();
 }
 
 void TReaderPanel::searchDone(const QString &keyword, const std::optional<SearchMessage> &message, TPdfControl *view)
@@ -134,6 +347,9 @@ void TReaderPanel::edSearchChange()
 {
     if (!m_toolbar.edSearch->text().isEmpty())
         return;
+    // The box emptied, by its clear button or by hand, stops the search and empties its list.
+    cancelSearch();
+    m_hits->clear();
     if (TPdfControl *view = viewOf(activeSheet()))
         view->ClearHighlightText();
 }

@@ -52,9 +52,10 @@ void BookTextIndex::run(const QByteArray &book)
         const QLocale locale;
         for (int page = 0; page < count && !m_cancelled; ++page) {
             giveWayToViews(&m_cancelled);
-            QString text = locale.toUpper(document.getAllText(page).text());
+            QString text = document.getAllText(page).text();
+            QString upper = locale.toUpper(text);
             const std::lock_guard lock(m_mutex);
-            m_pages.append(std::move(text));
+            m_pages.append({std::move(text), std::move(upper)});
             m_read = page + 1;
             m_progress.notify_all();
         }
@@ -74,6 +75,14 @@ void BookTextIndex::cancel()
 
 std::optional<QString> BookTextIndex::waitForText(int page) const
 {
+    std::optional<PageText> texts = waitForPage(page);
+    if (!texts)
+        return std::nullopt;
+    return std::move(texts->upper);
+}
+
+std::optional<BookTextIndex::PageText> BookTextIndex::waitForPage(int page) const
+{
     if (page < 0)
         return std::nullopt;
     std::unique_lock lock(m_mutex);
@@ -88,7 +97,7 @@ std::optional<QString> BookTextIndex::upperText(int page) const
     if (page < 0 || page >= m_read.load())
         return std::nullopt;
     const std::lock_guard lock(m_mutex);
-    return m_pages.at(page);
+    return m_pages.at(page).upper;
 }
 
 } // namespace elumira

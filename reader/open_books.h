@@ -47,6 +47,11 @@ public:
     static std::unique_ptr<TDetailBook> fromAnswers(const Json &detail, const Json &permission);
 };
 
+// Roman numeral of a positive number, upper case; 0 (or less) gives the empty text.
+QString IntToRoman(int number);
+// The printed label of page number p (1-based): Roman for the front matter, then counted again from 1.
+QString pageLabel(int p, int halaman_romawi);
+
 // The reader's state for one open book.
 class TReaderSettings
 {

@@ -2,6 +2,7 @@
 // outline and thumbnails, the page colours, the keyboard shortcuts, and an empty reader that says so.
 #include "reader/reader_panel.h"
 
+#include "common/program_settings.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_side_panel.h"
 
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -51,12 +51,6 @@ TPdfControl::PageColours colourNamed(const QString &name)
     if (name == QLatin1String("night"))
         return TPdfControl::PageColours::Night;
     return TPdfControl::PageColours::Normal;
-}
-
-// The member's choices kept between starts, under the program's own name.
-QSettings programSettings()
-{
-    return QSettings(QStringLiteral("elumira"), QStringLiteral("elumira"));
 }
 
 const QString kNoOutlineHint = QStringLiteral("Buku ini tidak memiliki daftar isi");
@@ -310,7 +304,7 @@ void TReaderPanel::showReaderComforts()
     const QList<QWidget *> bookControls = {m_toolbar.btnInfo,          m_toolbar.cmbZoom,      m_toolbar.btnPrevious,
                                            m_toolbar.edPage,           m_toolbar.btnNext,      m_toolbar.edSearch,
                                            m_toolbar.btnSearchPrevious, m_toolbar.btnSearchNext, m_toolbar.btnThumbnails,
-                                           m_toolbar.btnAnnotExport};
+                                           m_toolbar.btnAnnotExport,   m_toolbar.btnSearchHits};
     for (QWidget *control : bookControls)
         control->setEnabled(reading);
     // The return and the marking tools follow the book's return; with no book there is nothing to return or mark.
@@ -335,9 +329,15 @@ void TReaderPanel::showReaderComforts()
                                    m_side->isVisible() && m_side->currentTab() == TReaderSidePanel::Thumbnails
                                        ? TReaderToolbar::kActiveGlyphColour
                                        : TReaderToolbar::kIdleGlyphColour);
+    TReaderToolbar::setGlyphColour(m_toolbar.btnSearchHits,
+                                   m_side->isVisible() && m_side->currentTab() == TReaderSidePanel::SearchHits
+                                       ? TReaderToolbar::kActiveGlyphColour
+                                       : TReaderToolbar::kIdleGlyphColour);
     TReaderToolbar::setGlyphColour(m_toolbar.btnNightMode, m_colours == TPdfControl::PageColours::Normal
                                                                ? TReaderToolbar::kIdleGlyphColour
                                                                : TReaderToolbar::kActiveGlyphColour);
+    showSearchProgress();
+    emit loansChanged();
 }
 
 void TReaderPanel::sidePanelFollowPage(TPdfControl *view)

@@ -50,6 +50,7 @@ void TReaderPanel::showIdleWarning(QWidget *sheet)
             if (TReaderSettings *kept = m_books.settings(sheet->objectName()))
                 kept->IdleTime = 0;
             hideIdleWarning(sheet);
+            emit loansChanged();
         });
     }
     bar->show();

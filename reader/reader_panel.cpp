@@ -119,6 +119,7 @@ TReaderPanel::TReaderPanel(std::weak_ptr<TLekoraLib> lekora, Dialogs &dialogs, Q
     updateTabBar();
     wireToolbar();
     buildComforts();
+    buildSearch();
 }
 
 TReaderPanel::~TReaderPanel()
@@ -126,6 +127,8 @@ TReaderPanel::~TReaderPanel()
     destroyComforts();
     for (const auto &[tab, index] : m_textIndexes)
         index->cancel();
+    if (m_search)
+        m_search->cancelled = true;
     // A search under way can no longer answer: the window's search flag must not stay set for it.
     if (m_searching)
         m_searchBusy = false;
@@ -442,8 +445,12 @@ void TReaderPanel::removeBook(QWidget *sheet)
     TPdfControl *view = viewOf(sheet);
     if (!view)
         return;
-    // The tab waits for the next book without the last one's warning.
+    // The tab waits for the next book without the last one's warning, and its search and hits go with it.
     hideIdleWarning(sheet);
+    if (m_search && m_searchView == view)
+        cancelSearch();
+    if (m_hits->view() == view)
+        m_hits->clear();
     view->Close();
     delete view;
     if (const auto index = m_textIndexes.find(sheet->objectName()); index != m_textIndexes.end()) {
@@ -472,6 +479,7 @@ void TReaderPanel::PDFViewPageChange(TPdfControl *sender)
     if (TReaderSettings *settings = m_books.settings(sheet->objectName()))
         settings->CurrentPage = m_toolbar.edPage->text();
     sidePanelFollowPage(sender);
+    emit loansChanged();
 }
 
 void TReaderPanel::PDFViewMouseMove(TPdfControl *sender)
@@ -479,8 +487,10 @@ void TReaderPanel::PDFViewMouseMove(TPdfControl *sender)
     QWidget *sheet = activeSheet();
     if (viewOf(sheet) != sender)
         return;
-    if (TReaderSettings *settings = m_books.settings(sheet->objectName()))
+    if (TReaderSettings *settings = m_books.settings(sheet->objectName()); settings && settings->IdleTime != 0) {
         settings->IdleTime = 0;
+        emit loansChanged();
+    }
     hideIdleWarning(sheet);
 }
 

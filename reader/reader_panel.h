@@ -7,10 +7,12 @@
 #include "reader/open_books.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_toolbar.h"
+#include "reader/search_hits.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -141,10 +143,38 @@ public:
                                                     int direction, const BookTextIndex *index = nullptr);
     // Shows a search's outcome; a page found goes to view, the book searched (null when it has been returned).
     void searchDone(const QString &keyword, const std::optional<SearchMessage> &message, TPdfControl *view);
+    // A whole search: every page from the one after (direction 1) or before the page shown, in that direction
+    // and then round the book. The answer to the member's next or previous comes as soon as the pages in the
+    // search's direction have been searched, as searchPages gives it; every hit goes to the run as its page is
+    // searched. It stops at the next page once the run is cancelled.
+    static void searchBook(const QByteArray &book, int shownPage, const QString &keyword, int direction,
+                           const BookTextIndex *index, SearchRun &run);
+    // Stops the search under way: the search flag is clear at once and nothing more of it is shown.
+    void cancelSearch();
+    bool searchRunning() const { return m_search != nullptr; }
+    // The hits of the last search, and going to one of them.
+    SearchHitModel &searchHits() { return *m_hits; }
+    void hitChosen(int row);
+
+    // The open books as the loan panel lists them: title, page shown of the total, seconds left before the idle
+    // return.
+    struct Loan
+    {
+        QWidget *sheet = nullptr;
+        QString title;
+        int page = 0;
+        int pageCount = 0;
+        int secondsLeft = 0;
+    };
+    QList<Loan> loans() const;
+    // Brings a tab's book forward in the reader.
+    void showLoan(QWidget *sheet);
 
     static constexpr int kIdleLimit = 1800;
     // How long before its idle limit a book says it will go back by itself.
     static constexpr int kIdleWarning = 120;
+    // How often the window takes over what a running search has found and shows its progress.
+    static constexpr int kSearchFollowMs = 30;
     static constexpr const char *kIdleWarningText =
         "Buku ini akan dikembalikan otomatis dalam 2 menit karena tidak ada aktivitas.";
     // The warning bar over a tab's pages, while it shows; null otherwise.
@@ -197,10 +227,18 @@ public:
 signals:
     // A book's view has been made and wired, before its document is loaded.
     void viewCreated(TPdfControl *view);
+    // The open books, a page shown or the time left before an idle return have changed.
+    void loansChanged();
 
 private:
     void startPermission(BookOpening opening);
     void startSearch(int direction);
+    // Takes over what the search under way has found, and shows its progress or the text reading's.
+    void buildSearch();
+    void followSearch();
+    void searchEnded(const std::shared_ptr<SearchRun> &run);
+    void showSearchProgress();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void wireToolbar();
     // The active book's view and settings, when the active tab holds one.
     TReaderSettings *activeSettings() const;
@@ -251,6 +289,13 @@ private:
     QTimer *m_journalTimer = nullptr;
     // Where the idle warning reaches a member away from the window; made at its first use.
     QSystemTrayIcon *m_tray = nullptr;
+
+    // The search under way, its book and word; the timer that follows it and the text readings.
+    std::shared_ptr<SearchRun> m_search;
+    QPointer<TPdfControl> m_searchView;
+    QString m_searchKeyword;
+    QTimer *m_searchTimer = nullptr;
+    SearchHitModel *m_hits = nullptr;
 };
 
 } // namespace elumira

@@ -33,6 +33,7 @@ void TReaderPanel::TimerTick(QTimer *sender)
             settings->ReadStatus = 0;
         } else {
             settings->IdleTime += 1;
+            emit loansChanged();
             // Past the limit no activity keeps the book: the member hears of it while it still can.
             if (settings->IdleTime == kIdleLimit - kIdleWarning) {
                 for (QWidget *sheet : m_sheets) {

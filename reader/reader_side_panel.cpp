@@ -2,9 +2,10 @@
 
 #include "reader/page_thumbnails.h"
 #include "reader/pdf_outline.h"
+#include "reader/search_hits.h"
 
+#include <QLabel>
 #include <QListView>
-#include <QPdfBookmarkModel>
 #include <QPdfBookmarkModel>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -49,6 +50,26 @@ TReaderSidePanel::TReaderSidePanel(QWidget *parent) : QWidget(parent)
     m_thumbnails->setModel(m_pages);
     m_thumbnails->setIconSize(m_pages->thumbnailSize());
     m_tabs->addTab(m_thumbnails, QStringLiteral("Halaman Mini"));
+
+    auto *hits = new QWidget(m_tabs);
+    hits->setObjectName(QStringLiteral("SearchHitsPage"));
+    auto *hitsColumn = new QVBoxLayout(hits);
+    hitsColumn->setContentsMargins(0, 4, 0, 0);
+    hitsColumn->setSpacing(4);
+    m_hitCount = new QLabel(hits);
+    m_hitCount->setObjectName(QStringLiteral("SearchHitCount"));
+    m_hitCount->setContentsMargins(6, 0, 6, 0);
+    hitsColumn->addWidget(m_hitCount);
+    m_hitList = new QListView(hits);
+    m_hitList->setObjectName(QStringLiteral("SearchHitList"));
+    m_hitList->setAccessibleName(QStringLiteral("Hasil Pencarian"));
+    m_hitList->setUniformItemSizes(true);
+    m_hitList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_hitList->setItemDelegate(new SearchHitDelegate(m_hitList));
+    hitsColumn->addWidget(m_hitList, 1);
+    m_tabs->addTab(hits, QStringLiteral("Hasil Pencarian"));
+    connect(m_hitList, &QListView::clicked, this, [this](const QModelIndex &index) { emit hitChosen(index.row()); });
+    connect(m_hitList, &QListView::activated, this, [this](const QModelIndex &index) { emit hitChosen(index.row()); });
 
     // An entry chosen with the mouse or the keyboard goes to its page.
     connect(m_outline, &QTreeView::activated, this, [this](const QModelIndex &index) {
@@ -223,6 +244,14 @@ void TReaderSidePanel::setCurrentTab(Tab tab)
 {
     m_tabs->setCurrentIndex(tab);
     loadOutline();
+}
+
+void TReaderSidePanel::setSearchHits(SearchHitModel *hits)
+{
+    m_hitList->setModel(hits);
+    const auto count = [this, hits] { m_hitCount->setText(hits->countText()); };
+    connect(hits, &SearchHitModel::countChanged, m_hitCount, count);
+    count();
 }
 
 void TReaderSidePanel::prefetchAroundView()

@@ -1,4 +1,5 @@
-// The side panel beside the pages: the active book's outline and its page thumbnails, as two tabs.
+// The side panel beside the pages: the active book's outline, its page thumbnails and the last search's hits,
+// as three tabs.
 #pragma once
 
 #include "reader/pdf_control.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QListView;
 class QStandardItemModel;
 class QTabWidget;
@@ -17,12 +19,13 @@ class QTreeView;
 namespace elumira {
 
 class PageThumbnails;
+class SearchHitModel;
 
 class TReaderSidePanel : public QWidget
 {
     Q_OBJECT
 public:
-    enum Tab { Outline = 0, Thumbnails = 1 };
+    enum Tab { Outline = 0, Thumbnails = 1, SearchHits = 2 };
     // The role of an outline entry's zero-based page (-1: it leads nowhere).
     static constexpr int PageRole = Qt::UserRole + 1;
 
@@ -41,11 +44,17 @@ public:
 
     QTreeView *outlineTree() const { return m_outline; }
     QListView *thumbnailList() const { return m_thumbnails; }
+    // The hit list shows hits, which the reader fills as its searches run.
+    void setSearchHits(SearchHitModel *hits);
+    QListView *hitList() const { return m_hitList; }
+    QLabel *hitCount() const { return m_hitCount; }
     PageThumbnails *thumbnailModel() const { return m_pages; }
 
 signals:
     // The member chose an outline entry or a thumbnail: its zero-based page.
     void pageChosen(int page);
+    // The member chose a row of the hit list.
+    void hitChosen(int row);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,6 +75,8 @@ private:
     bool m_outlineRead = false;
     bool m_engineOutline = false;
     PageThumbnails *m_pages = nullptr;
+    QListView *m_hitList = nullptr;
+    QLabel *m_hitCount = nullptr;
     QPointer<TPdfControl> m_view;
     // Outline entries in reading order with their pages, to find the one the page on screen belongs to.
     QList<QPair<int, QPersistentModelIndex>> m_entries;

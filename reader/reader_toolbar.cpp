@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -159,9 +160,25 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     // These two have no hint of their own; their accessible names say what they do.
     btnSearchPrevious->setToolTip(QString());
     btnSearchNext->setToolTip(QString());
-    row->addWidget(edSearch);
+    searchProgress = new QProgressBar(panel);
+    searchProgress->setObjectName(QStringLiteral("searchProgress"));
+    searchProgress->setFixedSize(150, 4);
+    searchProgress->setTextVisible(false);
+    searchProgress->setFocusPolicy(Qt::NoFocus);
+    // Hidden, it keeps its place, so that the box does not move when a search starts.
+    QSizePolicy keepPlace = searchProgress->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    searchProgress->setSizePolicy(keepPlace);
+    searchProgress->hide();
+    auto *box = new QVBoxLayout;
+    box->setSpacing(1);
+    box->addWidget(edSearch);
+    box->addWidget(searchProgress);
+    btnSearchHits = toolButton(panel, "btnSearchHits", 0xF0CA, "Hasil Pencarian");
+    row->addLayout(box);
     row->addWidget(btnSearchPrevious);
     row->addWidget(btnSearchNext);
+    row->addWidget(btnSearchHits);
 }
 
 void TReaderToolbar::setGlyphColour(QToolButton *button, int colour)

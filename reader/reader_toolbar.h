@@ -6,6 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QProgressBar;
 class QToolButton;
 class QWidget;
 
@@ -48,6 +49,9 @@ public:
     QLineEdit *edSearch = nullptr;
     QToolButton *btnSearchPrevious = nullptr;
     QToolButton *btnSearchNext = nullptr;
+    // Under the search box while a search or a book's text reading runs: the pages done out of the total.
+    QProgressBar *searchProgress = nullptr;
+    QToolButton *btnSearchHits = nullptr;
     // How the pages are shown: the outline, the thumbnails and the page colours.
     QWidget *groupView = nullptr;
     QToolButton *btnOutline = nullptr;

@@ -7,8 +7,10 @@
 #include "annotations/sticky_notes.h"
 #include "annotations/text_copy.h"
 #include "common/dialogs.h"
+#include "common/program_settings.h"
 #include "pages/login_page.h"
 #include "pages/page_writer.h"
+#include "reader/loan_panel.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
 #include "resources/glyph_button.h"
@@ -88,21 +90,29 @@ void TFormMain::buildWindow(QWebEngineProfile *profile)
     btnReader = headerButton(PanelHeader, "btnReader", 0xF02D, "Reader Buku");
     btnHelp = headerButton(PanelHeader, "btnHelp", 0xF059, "Bantuan");
     btnAbout = headerButton(PanelHeader, "btnAbout", 0xF05A, "Tentang Aplikasi");
+    btnLoans = headerButton(PanelHeader, "btnLoans", 0xF5DA, "Pinjaman Saya");
     header->addWidget(btnLibrary);
     header->addWidget(btnReader);
+    header->addWidget(btnLoans);
     header->addStretch(1);
     header->addWidget(btnHelp);
     header->addWidget(btnAbout);
     connect(btnLibrary, &QToolButton::clicked, this, &TFormMain::btnLibraryClick);
     connect(btnReader, &QToolButton::clicked, this, &TFormMain::btnReaderClick);
     connect(btnAbout, &QToolButton::clicked, this, &TFormMain::btnAboutClick);
+    connect(btnLoans, &QToolButton::clicked, this, &TFormMain::btnLoansClick);
     layout->addWidget(PanelHeader);
     // The header belongs to a member who has logged in: it starts hidden, so that the window's first frame
     // already has the page's full height and the view is not laid out and drawn again when it goes.
     PanelHeader->hide();
 
     m_surfaces = new QStackedWidget(this);
-    layout->addWidget(m_surfaces, 1);
+    // The pages, and the loan panel beside them when the member docks it there.
+    m_body = new QHBoxLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    m_body->addWidget(m_surfaces, 1);
+    layout->addLayout(m_body, 1);
 
     panelBrowser = new QStackedWidget(m_surfaces);
     panelBrowser->setObjectName(QStringLiteral("panelBrowser"));
@@ -169,7 +179,68 @@ void TFormMain::buildWindow(QWebEngineProfile *profile)
     connect(m_reader, &TReaderPanel::viewCreated, m_annotTools.get(), &TAnnotTools::attach);
     m_annotExport = std::make_unique<AnnotExport>(*m_annotBooks, m_dialogs);
     connect(m_reader->toolbar().btnAnnotExport, &QToolButton::clicked, this, [this] { m_annotExport->btnAnnotExportClick(); });
+    m_loanPanel = new TLoanPanel(*m_reader, this);
+    m_loanPanelDocked = programSettings().value(QLatin1String(kLoanPanelDockedKey)).toBool();
+    placeLoanPanel();
+    connect(m_loanPanel, &TLoanPanel::placeToggled, this, &TFormMain::moveLoanPanel);
+    // A book chosen in the small window closes it; the docked panel stays.
+    connect(m_loanPanel, &TLoanPanel::bookChosen, this, [this] {
+        if (!m_loanPanelDocked)
+            m_loanPanel->hide();
+    });
     m_surfaces->setCurrentWidget(panelBrowser);
+}
+
+void TFormMain::moveLoanPanel()
+{
+    m_loanPanelDocked = !m_loanPanelDocked;
+    programSettings().setValue(QLatin1String(kLoanPanelDockedKey), m_loanPanelDocked);
+    placeLoanPanel();
+    m_loanPanel->show();
+}
+
+void TFormMain::placeLoanPanel()
+{
+    m_loanPanel->hide();
+    if (m_loanPanelDocked) {
+        m_loanPanel->setParent(this, Qt::Widget);
+        m_loanPanel->setFixedWidth(300);
+        m_body->addWidget(m_loanPanel);
+    } else {
+        m_body->removeWidget(m_loanPanel);
+        m_loanPanel->setParent(this, Qt::Popup);
+        // The click outside that closes the small window does nothing else: a click on the header button then
+        // closes it instead of opening it again.
+        m_loanPanel->setAttribute(Qt::WA_NoMouseReplay);
+        m_loanPanel->setMinimumWidth(320);
+        m_loanPanel->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_loanPanel->resize(340, 260);
+        placeLoanPopup();
+    }
+    m_loanPanel->placeButton()->setToolTip(m_loanPanelDocked ? QStringLiteral("Lepas dari samping")
+                                                             : QStringLiteral("Sematkan di samping"));
+    m_loanPanel->placeButton()->setAccessibleName(m_loanPanel->placeButton()->toolTip());
+}
+
+void TFormMain::placeLoanPopup()
+{
+    // Under the header button, kept inside the window.
+    QPoint at = btnLoans->mapToGlobal(QPoint(0, btnLoans->height() + 2));
+    const QRect window(mapToGlobal(QPoint(0, 0)), size());
+    at.setX(std::max(window.left(), std::min(at.x(), window.right() - m_loanPanel->width())));
+    m_loanPanel->move(at);
+}
+
+void TFormMain::btnLoansClick()
+{
+    if (m_loanPanel->isVisible()) {
+        m_loanPanel->hide();
+        return;
+    }
+    m_loanPanel->refresh();
+    if (!m_loanPanelDocked)
+        placeLoanPopup();
+    m_loanPanel->show();
 }
 
 QList<TChromium *> TFormMain::browserViews() const

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
@@ -26,6 +27,7 @@ class AnnotBooks;
 class Dialogs;
 class TAnnotTools;
 class TChromium;
+class TLoanPanel;
 class TPdfControl;
 class TFormAnnotSettings;
 class TFormNotes;
@@ -72,6 +74,13 @@ public:
     void btnLibraryClick();
     void btnReaderClick();
     void btnAboutClick();
+    // The loan panel: shown or hidden where the member last put it; moved to the other place, which is kept for
+    // the next start.
+    void btnLoansClick();
+    void moveLoanPanel();
+    bool loanPanelDocked() const { return m_loanPanelDocked; }
+    static constexpr const char *kLoanPanelDockedKey = "loanPanel/docked";
+    TLoanPanel *loanPanel() const { return m_loanPanel; }
 
     // The updater that the window starts when a newer version was accepted: "updater" in the program's folder.
     static bool startUpdater(const QString &url);
@@ -95,6 +104,7 @@ public:
     QToolButton *btnReader = nullptr;
     QToolButton *btnHelp = nullptr;
     QToolButton *btnAbout = nullptr;
+    QToolButton *btnLoans = nullptr;
     QStackedWidget *panelBrowser = nullptr;
     TChromium *Chromium1 = nullptr;
     TChromium *Chromium2 = nullptr;
@@ -256,6 +266,12 @@ private:
     std::unique_ptr<TAnnotTools> m_annotTools;
     std::unique_ptr<AnnotExport> m_annotExport;
     UrlOpener m_openUrl;
+    // Puts the loan panel, hidden, where m_loanPanelDocked says.
+    void placeLoanPanel();
+    void placeLoanPopup();
+    TLoanPanel *m_loanPanel = nullptr;
+    QHBoxLayout *m_body = nullptr;
+    bool m_loanPanelDocked = false;
     // Number of the newest page request; a completion of an older one finds it changed.
     quint64 m_pageRequest = 0;
     bool m_created = false;

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTabWidget>
 #include <QTest>
+#include <QWebEnginePage>
 
 using elumira::Dialogs;
 using elumira::Json;
@@ -60,7 +61,21 @@ protected:
                     && elumira::test::evaluate(window->Chromium3->page(), QStringLiteral("String(window.shownBefore)"))
                            == QStringLiteral("undefined");
             },
-            30000));
+            30000))
+            << whatChromium3Shows();
+    }
+    // What the detail view shows and what the member was told, for a detail page that never came.
+    std::string whatChromium3Shows()
+    {
+        QString told;
+        for (const auto &box : dialogs.boxes())
+            told += QStringLiteral(" [") + box.text + QStringLiteral("]");
+        const Json *detail = lekora->DetailContentJson();
+        return QStringLiteral("Chromium3 shows %1 (loading: %2, in front: %3), the detail held is of book %4, boxes:%5")
+            .arg(window->Chromium3->url().toString(), window->Chromium3->page()->isLoading() ? "yes" : "no",
+                 front() == window->Chromium3 ? "yes" : "no",
+                 detail ? elumira::jsonText((*detail)["data"], "id") : QStringLiteral("none"), told)
+            .toStdString();
     }
     // Presses the detail page's read button.
     void pressRead(const QString &id)

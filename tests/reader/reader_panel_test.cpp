@@ -78,6 +78,7 @@ TEST_F(ReaderPanelTest, toolbar_everyHintIsATooltipAndGlyphButtonsAreNamedByIt)
         {bar().btnOutline, 0xF03A, "Daftar Isi"},
         {bar().btnThumbnails, 0xF009, "Halaman Mini"},
         {bar().btnNightMode, 0xF186, "Mode Baca Malam"},
+        {bar().btnSearchHits, 0xF0CA, "Hasil Pencarian"},
     };
     for (const auto &b : buttons) {
         EXPECT_EQ(b.button->text(), QString(QChar(b.glyph))) << b.hint;
@@ -91,8 +92,8 @@ TEST_F(ReaderPanelTest, toolbar_everyHintIsATooltipAndGlyphButtonsAreNamedByIt)
     EXPECT_EQ(bar().edSearch->toolTip(), QStringLiteral("Lakukan Pencarian Kata"));
     // The return group keeps to the left edge, the others to the right one, all within a 1366-pixel window.
     EXPECT_LT(bar().btnReturn->mapTo(&window, QPoint()).x(), 60);
-    EXPECT_LE(bar().btnSearchNext->mapTo(&window, QPoint(bar().btnSearchNext->width(), 0)).x(), window.width());
-    EXPECT_GT(bar().btnSearchNext->mapTo(&window, QPoint()).x(), window.width() - 80);
+    EXPECT_LE(bar().btnSearchHits->mapTo(&window, QPoint(bar().btnSearchHits->width(), 0)).x(), window.width());
+    EXPECT_GT(bar().btnSearchHits->mapTo(&window, QPoint()).x(), window.width() - 80);
 }
 
 TEST_F(ReaderPanelTest, navigation_showsTheServicePageTotalAndStopsAtTheEnds)

@@ -1,5 +1,7 @@
 // The main window: its create and show handlers, closing with and without open books, and the header buttons.
 #include "common/dialogs.h"
+#include "common/program_settings.h"
+#include "reader/loan_panel.h"
 #include "service/lekora_lib.h"
 #include "shell/browser_profile.h"
 #include "shell/main_window.h"
@@ -13,6 +15,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -85,6 +88,7 @@ TEST_F(MainWindowTest, layout_hasItsCaptionButtonsAndViews)
     } buttons[] = {
         {window->btnLibrary, 0xF00A, "Daftar Buku"},
         {window->btnReader, 0xF02D, "Reader Buku"},
+        {window->btnLoans, 0xF5DA, "Pinjaman Saya"},
         {window->btnHelp, 0xF059, "Bantuan"},
         {window->btnAbout, 0xF05A, "Tentang Aplikasi"},
     };
@@ -217,6 +221,55 @@ TEST_F(MainWindowTest, aboutButton_showsTheAboutWindow)
     window->show();
     window->btnAbout->click();
     EXPECT_TRUE(about.isVisible());
+}
+
+TEST_F(MainWindowTest, loanPanel_opensUnderItsButtonOrBesideThePages_andTheMembersChoiceIsKept)
+{
+    elumira::programSettings().setValue(QLatin1String(TFormMain::kLoanPanelDockedKey), false);
+    createWindow();
+    window->PanelHeader->show();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    elumira::TLoanPanel *panel = window->loanPanel();
+    QToolButton *place = panel->placeButton();
+
+    // A small window under the header button, which the button closes again.
+    QTest::mouseClick(window->btnLoans, Qt::LeftButton);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->isWindow());
+    EXPECT_EQ(panel->countLabel()->text(), QStringLiteral("0 dari 3 buku sedang dipinjam"));
+    EXPECT_EQ(panel->list()->count(), 0);
+    EXPECT_NEAR(panel->mapToGlobal(QPoint(0, 0)).y(), window->btnLoans->mapToGlobal(QPoint(0, window->btnLoans->height())).y(), 4);
+    EXPECT_EQ(place->toolTip(), QStringLiteral("Sematkan di samping"));
+    EXPECT_EQ(place->accessibleName(), place->toolTip());
+
+    // Pinned beside the pages: part of the window, right of them, and kept.
+    QTest::mouseClick(place, Qt::LeftButton);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->isWindow());
+    EXPECT_EQ(panel->window(), window.get());
+    EXPECT_GE(panel->geometry().left(), window->PanelReader->parentWidget()->geometry().right());
+    EXPECT_EQ(place->toolTip(), QStringLiteral("Lepas dari samping"));
+    EXPECT_TRUE(elumira::programSettings().value(QLatin1String(TFormMain::kLoanPanelDockedKey)).toBool());
+    QTest::mouseClick(window->btnLoans, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+
+    // The next start finds it where the member left it; unpinned, it is a small window again.
+    window.reset();
+    createWindow();
+    window->PanelHeader->show();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    panel = window->loanPanel();
+    EXPECT_TRUE(window->loanPanelDocked());
+    EXPECT_FALSE(panel->isVisible());
+    QTest::mouseClick(window->btnLoans, Qt::LeftButton);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->isWindow());
+    QTest::mouseClick(panel->placeButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel->isWindow());
+    EXPECT_FALSE(elumira::programSettings().value(QLatin1String(TFormMain::kLoanPanelDockedKey)).toBool());
+    elumira::programSettings().remove(QLatin1String(TFormMain::kLoanPanelDockedKey));
 }
 
 } // namespace

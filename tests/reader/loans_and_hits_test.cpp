@@ -1,0 +1,238 @@
+// The member's view of where they stand: the loan panel's countdown before an idle return, and the in-book
+// search's progress, its cancel and its list of hits, with real clicks and keys.
+#include "reader/loan_panel.h"
+#include "reader/pdf_control.h"
+#include "reader/reader_panel.h"
+#include "reader/reader_side_panel.h"
+#include "reader/search_hits.h"
+#include "tests/support/reader_on_demo.h"
+#include "tests/support/test_pdf.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using elumira::SearchHit;
+using elumira::SearchHitModel;
+using elumira::TLoanPanel;
+using elumira::TReaderPanel;
+using elumira::TReaderSidePanel;
+using elumira::test::makePdf;
+using elumira::test::waitUntil;
+
+namespace {
+
+class LoansAndHitsTest : public elumira::test::ReaderOnDemo
+{
+protected:
+    void moveMouseOver(int i)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), view(i)->viewport()->mapToGlobal(QPointF(40, 40)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view(i)->viewport(), &move);
+    }
+    void clickRow(QAbstractItemView *list, int row)
+    {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::qWait(0);
+        const QRect at = list->visualRect(index);
+        ASSERT_FALSE(at.isEmpty()) << row;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    }
+    QString searchProgress() { return bar().searchProgress->isVisible() ? bar().searchProgress->accessibleDescription() : QString(); }
+    TReaderSidePanel &side() { return panel->sidePanel(); }
+};
+
+TEST_F(LoansAndHitsTest, loanPanel_countsDownAsTheIdleTimer_startsAgainOnTheMouse_andBringsAChosenBookForward)
+{
+    openFromService(QStringLiteral("1003"));
+    openFromService(QStringLiteral("1001"));
+    for (int i : {0, 1}) {
+        settings(i).TimerIdle->stop();
+        settings(i).TimerChecking->stop();
+    }
+    TLoanPanel loans(*panel);
+    loans.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&loans));
+    auto row = [&](int i) { return loans.list()->item(i)->text(); };
+    EXPECT_EQ(loans.countLabel()->text(), QStringLiteral("2 dari 3 buku sedang dipinjam"));
+    ASSERT_EQ(loans.list()->count(), 2);
+    const QString total0 = QString::number(view(0)->PageCount());
+    EXPECT_EQ(row(0), panel->books().detailOfTab(sheet(0))->judul + QStringLiteral("\nHalaman 1 dari ") + total0
+                          + QStringLiteral(" \u00b7 Dikembalikan otomatis dalam 30:00"));
+
+    // The book in front idles for a minute and a second; the other book's time is its own.
+    ASSERT_EQ(panel->activeSheet(), sheet(1));
+    tick(settings(1).TimerIdle, 61);
+    EXPECT_TRUE(row(1).endsWith(QStringLiteral("dalam 28:59"))) << row(1).toStdString();
+    EXPECT_TRUE(row(0).endsWith(QStringLiteral("dalam 30:00"))) << row(0).toStdString();
+    tick(settings(1).TimerIdle, 1);
+    EXPECT_TRUE(row(1).endsWith(QStringLiteral("dalam 28:58")));
+    moveMouseOver(1);
+    EXPECT_TRUE(row(1).endsWith(QStringLiteral("dalam 30:00"))) << "the mouse over the book starts it again";
+    tick(settings(1).TimerIdle, TReaderPanel::kIdleLimit);
+    EXPECT_TRUE(row(1).endsWith(QStringLiteral("Segera dikembalikan otomatis"))) << row(1).toStdString();
+    view(1)->setPageIndex(4);
+    EXPECT_TRUE(row(1).contains(QStringLiteral("\nHalaman 5 dari ")));
+
+    // Choosing the other book brings its tab forward.
+    clickRow(loans.list(), 0);
+    EXPECT_EQ(panel->activeSheet(), sheet(0));
+    panel->removeBook(sheet(1));
+    EXPECT_EQ(loans.countLabel()->text(), QStringLiteral("1 dari 3 buku sedang dipinjam"));
+    EXPECT_EQ(loans.list()->count(), 1);
+}
+
+TEST_F(LoansAndHitsTest, hitList_listsEveryHitWithItsPageLabelAndWords_andARowGoesToItsPage)
+{
+    // Two pages of front matter, so the third page is printed as page 1.
+    openLocal(0,
+              makePdf({{QStringLiteral("Prologue")},
+                       {QStringLiteral("the harbour at dawn and the harbour at dusk")},
+                       {QStringLiteral("Nothing here")},
+                       {QStringLiteral("The HARBOUR again")},
+                       {QStringLiteral("harbourmaster only")}}),
+              QStringLiteral("1"), QStringLiteral("5"), elumira::Json{{"halaman_romawi", 2}});
+    QTest::mouseClick(bar().btnSearchHits, Qt::LeftButton);
+    ASSERT_TRUE(side().isVisible());
+    ASSERT_EQ(side().currentTab(), TReaderSidePanel::SearchHits);
+    EXPECT_EQ(bar().btnSearchHits->toolTip(), QStringLiteral("Hasil Pencarian"));
+    EXPECT_EQ(bar().btnSearchHits->accessibleName(), QStringLiteral("Hasil Pencarian"));
+
+    bar().edSearch->setFocus();
+    QTest::keyClicks(bar().edSearch, QStringLiteral("harbour"));
+    QTest::keyClick(bar().edSearch, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !searchBusy; }));
+    EXPECT_EQ(view(0)->PageIndex(), 1) << "the search still goes to the next page with the word";
+    EXPECT_EQ(side().hitCount()->text(), QStringLiteral("Ditemukan 4 hasil"));
+    const SearchHitModel &hits = panel->searchHits();
+    const struct
+    {
+        const char *label, *before, *word, *after;
+        int page;
+    } rows[] = {
+        {"Hlm. II", "the ", "harbour", " at dawn and the harbour…", 1},
+        {"Hlm. II", "…harbour at dawn and the ", "harbour", " at dusk", 1},
+        {"Hlm. 2", "The ", "HARBOUR", " again", 3},
+        {"Hlm. 3", "", "harbour", "master only", 4},
+    };
+    ASSERT_EQ(hits.rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        const QModelIndex index = hits.index(r);
+        EXPECT_EQ(index.data(SearchHitModel::LabelRole).toString(), QLatin1String(rows[r].label)) << r;
+        EXPECT_EQ(index.data(SearchHitModel::BeforeRole).toString(), QString::fromUtf8(rows[r].before)) << r;
+        EXPECT_EQ(index.data(SearchHitModel::WordRole).toString(), QString::fromUtf8(rows[r].word)) << r;
+        EXPECT_EQ(index.data(SearchHitModel::AfterRole).toString(), QString::fromUtf8(rows[r].after)) << r;
+        EXPECT_EQ(index.data(SearchHitModel::PageRole).toInt(), rows[r].page) << r;
+    }
+
+    // A row chosen goes to its page with the word marked.
+    clickRow(side().hitList(), 2);
+    EXPECT_EQ(view(0)->PageIndex(), 3);
+    EXPECT_EQ(view(0)->highlightRects().size(), 1);
+    // The list answers the next and previous searches of the same word at once, as the pages would.
+    QTest::mouseClick(bar().btnSearchNext, Qt::LeftButton);
+    EXPECT_FALSE(searchBusy);
+    EXPECT_EQ(view(0)->PageIndex(), 4);
+    QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
+    EXPECT_EQ(view(0)->PageIndex(), 3);
+    QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
+    EXPECT_EQ(view(0)->PageIndex(), 1);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Tidak Ditemukan"));
+    EXPECT_EQ(view(0)->PageIndex(), 1);
+
+    // Emptying the box empties the list.
+    bar().edSearch->clear();
+    EXPECT_EQ(hits.rowCount(), 0);
+    EXPECT_EQ(side().hitCount()->text(), QStringLiteral("Ditemukan 0 hasil"));
+}
+
+TEST_F(LoansAndHitsTest, searchOnTheLongBook_showsItsProgress_andEscOrTheClearButtonStopsIt)
+{
+    openFromService(QStringLiteral("1034"));
+    // The page texts are being read behind the first pages: the search group says how far.
+    EXPECT_TRUE(searchProgress().startsWith(QStringLiteral("Membaca teks buku: halaman "))) << searchProgress().toStdString();
+    EXPECT_TRUE(searchProgress().endsWith(QStringLiteral(" dari 1000")));
+    EXPECT_FALSE(bar().searchProgress->hasFocus());
+
+    QToolButton *clear = nullptr;
+    for (QToolButton *button : bar().edSearch->findChildren<QToolButton *>())
+        clear = button;
+    ASSERT_NE(clear, nullptr) << "the search box has its clear button";
+    for (const char *how : {"Esc", "the clear button"}) {
+        bar().edSearch->setFocus();
+        bar().edSearch->selectAll();
+        // A word no page has: the search goes on to the book's last page.
+        QTest::keyClicks(bar().edSearch, QStringLiteral("Zyxwvutsr"));
+        QTest::keyClick(bar().edSearch, Qt::Key_Return);
+        ASSERT_TRUE(searchBusy) << how;
+        ASSERT_TRUE(waitUntil([&] { return searchProgress().startsWith(QStringLiteral("Mencari: halaman ")); })) << how;
+        EXPECT_TRUE(searchProgress().endsWith(QStringLiteral(" dari 1000"))) << how;
+        if (QByteArray(how) == "Esc") {
+            QTest::keyClick(bar().edSearch, Qt::Key_Escape);
+        } else {
+            ASSERT_TRUE(clear->isVisible());
+            QTest::mouseClick(clear, Qt::LeftButton);
+        }
+        EXPECT_FALSE(searchBusy) << how;
+        EXPECT_FALSE(panel->searchRunning()) << how;
+        EXPECT_FALSE(searchProgress().startsWith(QStringLiteral("Mencari"))) << how;
+    }
+    // Long after, nothing of either search has come: no box, no page, no hits.
+    QTest::qWait(1500);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    EXPECT_EQ(view(0)->PageIndex(), 0);
+    EXPECT_EQ(panel->searchHits().rowCount(), 0);
+    EXPECT_FALSE(searchBusy);
+}
+
+// The words around a hit: whole words where the text is cut, one line, and the book's own letters even where
+// upper-casing changed the text's length.
+TEST(SearchHits, pageHits_cutTheTextAroundAtWholeWords_onOneLine_inTheBooksOwnLetters)
+{
+    const QString longBefore = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda ");
+    const QString longAfter = QStringLiteral(" mu nu xi omicron pi rho sigma tau upsilon phi chi psi omega");
+    const struct
+    {
+        const char *name;
+        QString text, keyword;
+        QStringList before, word, after;
+    } cases[] = {
+        {"cut on both sides", longBefore + QStringLiteral("harbour") + longAfter, QStringLiteral("harbour"),
+         {QStringLiteral("\u2026theta iota kappa lambda ")}, {QStringLiteral("harbour")},
+         {QStringLiteral(" mu nu xi omicron pi rho\u2026")}},
+        {"line breaks", QStringLiteral("at the\r\nharbour\n\ngate"), QStringLiteral("HARBOUR"),
+         {QStringLiteral("at the ")}, {QStringLiteral("harbour")}, {QStringLiteral(" gate")}},
+        {"twice, case kept", QStringLiteral("Straße und STRASSE"), QStringLiteral("strasse"),
+         {QString(), QStringLiteral("Straße und ")}, {QStringLiteral("Straße"), QStringLiteral("STRASSE")}, {QStringLiteral(" und STRASSE"), QString()}},
+        {"none", QStringLiteral("nothing here"), QStringLiteral("harbour"), {}, {}, {}},
+    };
+    const QLocale locale;
+    for (const auto &c : cases) {
+        const QList<SearchHit> hits = elumira::pageHits(7, c.text, locale.toUpper(c.text), locale.toUpper(c.keyword));
+        ASSERT_EQ(hits.size(), c.word.size()) << c.name;
+        for (int i = 0; i < hits.size(); ++i) {
+            EXPECT_EQ(hits[i].page, 7);
+            EXPECT_EQ(hits[i].before, c.before[i]) << c.name << " " << hits[i].before.toStdString();
+            EXPECT_EQ(hits[i].word, c.word[i]) << c.name;
+            EXPECT_EQ(hits[i].after, c.after[i]) << c.name << " " << hits[i].after.toStdString();
+        }
+    }
+}
+
+} // namespace
