@@ -2,6 +2,7 @@
 // the memory three long books take when each has been paged through end to end.
 #include "bench/demo_books.h"
 #include "common/allocator.h"
+#include "common/background_task.h"
 #include "reader/book_text_index.h"
 #include "reader/pdf_control.h"
 #include "reader/page_thumbnails.h"
@@ -17,7 +18,7 @@
 #include <QPdfSelection>
 #include <QProcess>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFuture>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
@@ -316,7 +317,7 @@ void BM_UiStall(benchmark::State &state)
             auto index = mode == 1 ? elumira::BookTextIndex::start(bytes) : nullptr;
             QFuture<void> searching;
             if (search)
-                searching = QtConcurrent::run([bytes] {
+                searching = elumira::runOnPool([bytes] {
                     elumira::TReaderPanel::searchPages(bytes, 0, QStringLiteral("Zyxwvutsr"), 1);
                 });
             Heartbeat heartbeat;
@@ -455,15 +456,16 @@ std::pair<QString, int> wordOccurring(int wanted)
     return found[wanted] = {best.first.toLower(), hits};
 }
 
-// The hit list of a word with about 5,000 hits in the long book, its page texts read: the whole search with
-// every hit taken into the list, as the window takes them from the worker every kSearchFollowMs with the list
-// in sight; beside it, poppler's pdftotext piped into grep counting the word's lines in the same file. Then the
-// longest the window is held while the list fills, by the 2 ms heartbeat.
-void BM_HitList(benchmark::State &state)
+// The hit list of a word with about 5,000 hits in the long book: the whole search with every hit taken into the
+// list, as the window takes them from the worker every kSearchFollowMs with the list in sight; beside it,
+// poppler's pdftotext piped into grep counting the word's lines in the same file. Then the longest the window is
+// held while the list fills, by the 2 ms heartbeat. Once the page texts have been read, or right after the
+// opening, with the reading the opening starts under way.
+void BM_HitList(benchmark::State &state, bool afterOpening)
 {
     const QByteArray bytes = readAll(g_books.longBook);
     const auto [word, occurrences] = wordOccurring(5000);
-    const auto index = elumira::BookTextIndex::build(bytes);
+    std::shared_ptr<elumira::BookTextIndex> index = afterOpening ? nullptr : elumira::BookTextIndex::build(bytes);
     double ours = 0, poppler = 0, stall = 0;
     int rows = 0;
     for (auto _ : state) {
@@ -480,9 +482,11 @@ void BM_HitList(benchmark::State &state)
         heartbeat.start();
         QElapsedTimer clock;
         clock.start();
+        if (afterOpening)
+            index = elumira::BookTextIndex::start(bytes);
         model.start(nullptr, word, [](int page) { return QStringLiteral("Hlm. %1").arg(page + 1); });
         auto run = std::make_shared<elumira::SearchRun>();
-        QFuture<void> searching = QtConcurrent::run([&bytes, word, &index, run] {
+        QFuture<void> searching = elumira::runOnPool([&bytes, word, &index, run] {
             elumira::TReaderPanel::searchBook(bytes, 0, word, 1, index.get(), *run);
         });
         QEventLoop loop;
@@ -519,7 +523,8 @@ void BM_HitList(benchmark::State &state)
         state.counters["ratio"] = ours / poppler;
     state.counters["max_stall_ms"] = stall;
 }
-BENCHMARK(BM_HitList)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_HitList, texts_read, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_HitList, after_opening, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -3,7 +3,10 @@
 
 #include <QFutureInterface>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 
 #if defined(__SANITIZE_THREAD__)
 #define ELUMIRA_THREAD_SANITIZER 1
@@ -57,6 +60,24 @@ private:
     QFutureInterface<void> m_promise;
 };
 
+// The program's own workers: service requests, page-text readings and searches. They stay off Qt's global pool
+// because Qt's image scaling and conversion on the UI thread split their work over that pool and wait for it: a
+// reading or a search holding its threads held the window with them, for seconds on a two-core machine. Like
+// the global pool, this one waits for its jobs when the program ends.
+QThreadPool &workerPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setObjectName(QStringLiteral("elumira-workers"));
+        // Requests mostly wait on the network and readings give way to the page view: a few more threads than
+        // cores keep a request from queueing behind two readings.
+        pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
 } // namespace
 
 QFuture<void> runOnPool(std::function<void()> job)
@@ -64,7 +85,7 @@ QFuture<void> runOnPool(std::function<void()> job)
     auto *poolJob = new PoolJob(std::move(job));
     QFuture<void> future = poolJob->future();
     handOver(poolJob);
-    QThreadPool::globalInstance()->start(poolJob);
+    workerPool().start(poolJob);
     return future;
 }
 

@@ -12,7 +12,8 @@
 
 namespace elumira {
 
-// Runs job on the global thread pool and returns its future, finished once job has returned.
+// Runs job on the program's worker pool (not Qt's global one) and returns its future, finished once job has
+// returned.
 QFuture<void> runOnPool(std::function<void()> job);
 
 // A hand-over of data from one thread to another that happens through the Qt library's own locks: the sender
