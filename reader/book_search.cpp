@@ -258,11 +258,12 @@ void TReaderPanel::showSearchProgress()
         total = m_search->total;
         text = QStringLiteral("Mencari: halaman %1 dari %2").arg(done).arg(total);
     } else if (QWidget *sheet = activeSheet(); sheet && viewOf(sheet)) {
-        // The active book's texts still being read after its opening.
+        // The active book's texts still being read after its opening; the reading counts the pages once its
+        // document is open, until then the view's count stands for it.
         const auto indexed = m_textIndexes.find(sheet->objectName());
-        if (indexed != m_textIndexes.end() && !indexed->second->finished() && indexed->second->pageCount() > 0) {
+        if (indexed != m_textIndexes.end() && !indexed->second->finished()) {
             done = indexed->second->pagesRead();
-            total = indexed->second->pageCount();
+            total = indexed->second->pageCount() > 0 ? indexed->second->pageCount() : viewOf(sheet)->PageCount();
             text = QStringLiteral("Membaca teks buku: halaman %1 dari %2").arg(done).arg(total);
         }
     }
