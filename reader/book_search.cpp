@@ -24,45 +24,77 @@
 
 namespace elumira {
 
+namespace {
+
+// The pages a search reads: from the reading under way where it has them (waiting for the pages it has not
+// reached yet rather than reading them a second time beside it), otherwise from a document of the search's own,
+// opened at the first page the reading cannot give. Throws when the book cannot be read.
+class SearchedPages
+{
+public:
+    SearchedPages(const QByteArray &book, const BookTextIndex *index, const std::atomic<bool> *stop = nullptr)
+        : m_bytes(book), m_buffer(&m_bytes), m_index(index), m_stop(stop)
+    {
+    }
+
+    // A reading under way knows the page count once it has the document open.
+    int count()
+    {
+        if (m_index && m_index->pageCount() > 0)
+            return m_index->pageCount();
+        return document().pageCount();
+    }
+
+    BookTextIndex::PageText page(int page)
+    {
+        if (m_index) {
+            if (std::optional<BookTextIndex::PageText> texts = m_index->waitForPage(page))
+                return std::move(*texts);
+        }
+        QPdfDocument &pages = document();
+        giveWayToViews(m_stop);
+        QString text = pages.getAllText(page).text();
+        QString upper = m_locale.toUpper(text);
+        return {std::move(text), std::move(upper)};
+    }
+
+private:
+    QPdfDocument &document()
+    {
+        if (!m_document) {
+            m_document = std::make_unique<QPdfDocument>();
+            m_buffer.open(QIODevice::ReadOnly);
+            m_document->load(&m_buffer);
+            if (m_document->status() != QPdfDocument::Status::Ready)
+                throw std::runtime_error("the book cannot be read");
+        }
+        return *m_document;
+    }
+
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    const BookTextIndex *m_index;
+    const std::atomic<bool> *m_stop;
+    std::unique_ptr<QPdfDocument> m_document;
+    const QLocale m_locale;
+};
+
+} // namespace
+
 std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByteArray &book, int shownPage,
                                                                     const QString &keyword, int direction,
                                                                     const BookTextIndex *index)
 {
     try {
-        // The document is opened only for pages the index has not read yet.
-        QByteArray bytes = book;
-        QBuffer buffer(&bytes);
-        std::unique_ptr<QPdfDocument> document;
-        auto openDocument = [&] {
-            if (document)
-                return;
-            document = std::make_unique<QPdfDocument>();
-            buffer.open(QIODevice::ReadOnly);
-            document->load(&buffer);
-            if (document->status() != QPdfDocument::Status::Ready)
-                throw std::runtime_error("the book cannot be read");
-        };
-        // A reading under way knows the page count once it has the document open.
-        int count = index && index->pageCount() > 0 ? index->pageCount() : -1;
-        if (count < 0) {
-            openDocument();
-            count = document->pageCount();
-        }
+        SearchedPages pages(book, index);
+        const int count = pages.count();
         const int first = direction == 1 ? shownPage + 1 : shownPage - 1;
         const int step = direction == 1 ? 1 : -1;
         if (first < 0 || first >= count)
             return std::nullopt;
-        const QLocale locale;
-        const QString word = locale.toUpper(keyword);
+        const QString word = QLocale().toUpper(keyword);
         for (int page = first; page >= 0 && page < count; page += step) {
-            // Pages the reading under way has not reached yet are waited for, not read a second time beside it.
-            std::optional<QString> text = index ? index->waitForText(page) : std::nullopt;
-            if (!text) {
-                openDocument();
-                giveWayToViews();
-                text = locale.toUpper(document->getAllText(page).text());
-            }
-            if (text->contains(word))
+            if (pages.page(page).upper.contains(word))
                 return SearchMessage{1, page, {}};
         }
         return SearchMessage{3, -1, QStringLiteral("Tidak Ditemukan")};
@@ -75,24 +107,8 @@ void TReaderPanel::searchBook(const QByteArray &book, int shownPage, const QStri
                              const BookTextIndex *index, SearchRun &run)
 {
     try {
-        // The document is opened only for pages the index has not read yet.
-        QByteArray bytes = book;
-        QBuffer buffer(&bytes);
-        std::unique_ptr<QPdfDocument> document;
-        auto openDocument = [&] {
-            if (document)
-                return;
-            document = std::make_unique<QPdfDocument>();
-            buffer.open(QIODevice::ReadOnly);
-            document->load(&buffer);
-            if (document->status() != QPdfDocument::Status::Ready)
-                throw std::runtime_error("the book cannot be read");
-        };
-        int count = index && index->pageCount() > 0 ? index->pageCount() : -1;
-        if (count < 0) {
-            openDocument();
-            count = document->pageCount();
-        }
+        SearchedPages pages(book, index, &run.cancelled);
+        const int count = pages.count();
         run.total = count;
         if (count <= 0)
             return;
@@ -101,20 +117,13 @@ void TReaderPanel::searchBook(const QByteArray &book, int shownPage, const QStri
         // The pages in the search's direction come first; past them the search goes round the book.
         const int ahead = first < 0 || first >= count ? 0 : forwards ? count - first : first + 1;
         bool answered = ahead == 0;
-        const QLocale locale;
-        const QString word = locale.toUpper(keyword);
+        const QString word = QLocale().toUpper(keyword);
         for (int i = 0; i < count; ++i) {
             if (run.cancelled)
                 return;
             const int page = ((forwards ? shownPage + 1 + i : shownPage - 1 - i) % count + count) % count;
-            std::optional<BookTextIndex::PageText> texts = index ? index->waitForPage(page) : std::nullopt;
-            if (!texts) {
-                openDocument();
-                giveWayToViews(&run.cancelled);
-                QString text = document->getAllText(page).text();
-                texts = BookTextIndex::PageText{text, locale.toUpper(text)};
-            }
-            QList<SearchHit> hits = pageHits(page, texts->text, texts->upper, word);
+            const BookTextIndex::PageText texts = pages.page(page);
+            QList<SearchHit> hits = pageHits(page, texts.text, texts.upper, word);
             if (!answered && (!hits.isEmpty() || i == ahead - 1)) {
                 answered = true;
                 run.answer(hits.isEmpty() ? SearchRun::Answer{3, -1, QStringLiteral("Tidak Ditemukan")}
