@@ -112,7 +112,7 @@ void TLoanPanel::refresh()
         QListWidgetItem *item = row < m_list->count() ? m_list->item(row) : new QListWidgetItem(m_list);
         const QString text = loan.title + QLatin1Char('\n')
                              + QStringLiteral("Halaman %1 dari %2").arg(loan.page).arg(loan.pageCount)
-                             + QStringLiteral(" \u00b7 ") + timeLeftText(loan.secondsLeft);
+                             + QLatin1Char('\n') + timeLeftText(loan.secondsLeft);
         if (item->text() != text)
             item->setText(text);
         item->setData(kSheetRole, QVariant::fromValue(static_cast<void *>(loan.sheet)));

@@ -99,7 +99,7 @@ void TReaderPanel::buildComforts()
     splitter->addWidget(m_side);
     splitter->addWidget(m_pagesArea);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({230, 1000});
+    splitter->setSizes({m_side->preferredWidth(), 1000});
     m_pagesArea->addWidget(m_pageControl);
 
     m_emptyReader = new QWidget(m_pagesArea);

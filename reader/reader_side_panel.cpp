@@ -9,10 +9,12 @@
 #include <QPdfBookmarkModel>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace elumira {
@@ -86,8 +88,20 @@ TReaderSidePanel::TReaderSidePanel(QWidget *parent) : QWidget(parent)
     connect(m_thumbnails, &QListView::activated, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { loadOutline(); });
     connect(m_thumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { prefetchAroundView(); });
+    // The three tabs share the panel's width: a narrowed panel shortens their names (each keeps it as its hint)
+    // rather than scrolling one of them out of sight.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideRight);
+    for (int tab = 0; tab < m_tabs->count(); ++tab)
+        m_tabs->setTabToolTip(tab, m_tabs->tabText(tab));
     setMinimumWidth(150);
-    resize(230, height());
+    resize(preferredWidth(), height());
+}
+
+int TReaderSidePanel::preferredWidth() const
+{
+    // The tab bar's size hint is that of its names unshortened.
+    return std::max(230, m_tabs->tabBar()->sizeHint().width() + 8);
 }
 
 TReaderSidePanel::~TReaderSidePanel() = default;

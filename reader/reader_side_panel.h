@@ -26,6 +26,8 @@ class TReaderSidePanel : public QWidget
     Q_OBJECT
 public:
     enum Tab { Outline = 0, Thumbnails = 1, SearchHits = 2 };
+    // The width the panel opens at: the three tabs' names side by side in full.
+    int preferredWidth() const;
     // The role of an outline entry's zero-based page (-1: it leads nowhere).
     static constexpr int PageRole = Qt::UserRole + 1;
 

@@ -71,7 +71,7 @@ TEST_F(LoansAndHitsTest, loanPanel_countsDownAsTheIdleTimer_startsAgainOnTheMous
     ASSERT_EQ(loans.list()->count(), 2);
     const QString total0 = QString::number(view(0)->PageCount());
     EXPECT_EQ(row(0), panel->books().detailOfTab(sheet(0))->judul + QStringLiteral("\nHalaman 1 dari ") + total0
-                          + QStringLiteral(" \u00b7 Dikembalikan otomatis dalam 30:00"));
+                          + QStringLiteral("\nDikembalikan otomatis dalam 30:00"));
 
     // The book in front idles for a minute and a second; the other book's time is its own.
     ASSERT_EQ(panel->activeSheet(), sheet(1));
