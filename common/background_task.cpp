@@ -1,6 +1,7 @@
 // The thread-pool job behind background tasks.
 #include "common/background_task.h"
 
+#include <QCoreApplication>
 #include <QFutureInterface>
 #include <QRunnable>
 #include <QThread>
@@ -63,7 +64,8 @@ private:
 // The program's own workers: service requests, page-text readings and searches. They stay off Qt's global pool
 // because Qt's image scaling and conversion on the UI thread split their work over that pool and wait for it: a
 // reading or a search holding its threads held the window with them, for seconds on a two-core machine. Like
-// the global pool, this one waits for its jobs when the program ends.
+// the global pool, this one waits for its jobs as the application object goes, while what they use still
+// exists, and not later among the program's static objects.
 QThreadPool &workerPool()
 {
     static QThreadPool pool;
@@ -72,6 +74,7 @@ QThreadPool &workerPool()
         // Requests mostly wait on the network and readings give way to the page view: a few more threads than
         // cores keep a request from queueing behind two readings.
         pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        qAddPostRoutine([] { workerPool().waitForDone(); });
         return true;
     }();
     (void)sized;
