@@ -59,9 +59,11 @@ TEST_F(LoansAndHitsTest, loanPanel_countsDownAsTheIdleTimer_startsAgainOnTheMous
 {
     openFromService(QStringLiteral("1003"));
     openFromService(QStringLiteral("1001"));
+    // The test's own clock from here on: the first book's timer may have ticked while the second one opened.
     for (int i : {0, 1}) {
         settings(i).TimerIdle->stop();
         settings(i).TimerChecking->stop();
+        settings(i).IdleTime = 0;
     }
     TLoanPanel loans(*panel);
     loans.show();

@@ -44,7 +44,9 @@ void ReaderOnDemo::openFromService(const QString &id)
     BookOpening opening;
     opening.detail = lekora->DetailContentRequest(id);
     panel->openBook(std::move(opening));
-    ASSERT_TRUE(waitUntil([&] { return openBooks == before + 1; }));
+    // The demo service writes a book at its first request: the 1,000-page one takes a good part of a minute in
+    // the sanitizer builds.
+    ASSERT_TRUE(waitUntil([&] { return openBooks == before + 1; }, 90000));
     ASSERT_TRUE(waitUntil([&] { return panel->books().detail(id) && panel->books().detail(id)->TabSheet; }));
 }
 
