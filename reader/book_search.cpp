@@ -206,8 +206,6 @@ void TReaderPanel::startSearch(int direction)
     auto run = std::make_shared<SearchRun>();
     run->total = view->PageCount();
     m_search = run;
-    m_searchView = view;
-    m_searchKeyword = keyword;
     runTask<bool>(
         QStringLiteral("searchWorker"), this,
         [book = view->bytes(), shown = view->PageIndex(), keyword, direction, index, run] {
@@ -223,7 +221,7 @@ void TReaderPanel::followSearch()
     if (const std::shared_ptr<SearchRun> run = m_search) {
         m_hits->addHits(run->takeHits());
         if (std::optional<SearchRun::Answer> answer = run->takeAnswer())
-            searchDone(m_searchKeyword, SearchMessage{answer->kind, answer->page, answer->text}, m_searchView);
+            searchDone(m_hits->keyword(), SearchMessage{answer->kind, answer->page, answer->text}, m_hits->view());
     }
     showSearchProgress();
 }
@@ -304,7 +302,7 @@ void TReaderPanel::hitChosen(int row)
 {
     if (row < 0 || row >= m_hits->rowCount())
         return;
-    auto *view = const_cast<TPdfControl *>(m_hits->view());
+    TPdfControl *view = m_hits->view();
     if (!view)
         return;
     for (int i = 0; i < int(m_sheets.size()); ++i) {

@@ -447,7 +447,7 @@ void TReaderPanel::removeBook(QWidget *sheet)
         return;
     // The tab waits for the next book without the last one's warning, and its search and hits go with it.
     hideIdleWarning(sheet);
-    if (m_search && m_searchView == view)
+    if (m_search && m_hits->view() == view)
         cancelSearch();
     if (m_hits->view() == view)
         m_hits->clear();

@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -290,10 +289,9 @@ private:
     // Where the idle warning reaches a member away from the window; made at its first use.
     QSystemTrayIcon *m_tray = nullptr;
 
-    // The search under way, its book and word; the timer that follows it and the text readings.
+    // The search under way (its book and word are those of the hit list it fills); the timer that follows it
+    // and the text readings.
     std::shared_ptr<SearchRun> m_search;
-    QPointer<TPdfControl> m_searchView;
-    QString m_searchKeyword;
     QTimer *m_searchTimer = nullptr;
     SearchHitModel *m_hits = nullptr;
 };

@@ -84,7 +84,7 @@ public:
     void setComplete(bool complete);
 
     bool complete() const { return m_complete; }
-    const TPdfControl *view() const { return m_view; }
+    TPdfControl *view() const { return m_view; }
     const QString &keyword() const { return m_keyword; }
     const SearchHit &hit(int row) const { return m_hits.at(row); }
     // The count line above the list: "Ditemukan n hasil".
