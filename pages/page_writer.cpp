@@ -4,6 +4,7 @@
 #include "common/browser_view.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace elumira::pages {
 
@@ -17,16 +18,15 @@ QUrl pageUrl(const QString &dataPath, const QString &fileName)
     return QUrl::fromLocalFile(pagePath(dataPath, fileName));
 }
 
+// The page goes to a file of its own beside the old one and then takes the old one's name, so that a view loading
+// the page while it is written again reads the old page or the new one, never an empty or half-written file.
 void writePageFile(const QString &path, const QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         throw PageWriteError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()).toStdString());
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw PageWriteError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (file.write(bytes) != bytes.size() || !file.commit())
         throw PageWriteError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 

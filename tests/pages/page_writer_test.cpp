@@ -69,6 +69,25 @@ TEST(PageWriterTest, writePageFile_writesUtf8WithoutByteOrderMarkAndReplacesAnOl
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 }
 
+// A view that began reading the page before it was written again (a reload racing the next write) reads the old
+// page whole, and the next read gets the new one: the file is never seen empty or cut short.
+TEST(PageWriterTest, writePageFile_aReaderOfTheOlderPageStillReadsItWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = pagePath(folder.path(), QStringLiteral("index.html"));
+    const QByteArray older = "<script src=\"js/jquery.js\"></script>" + QByteArray(64 * 1024, 'x');
+    writePageFile(path, QString::fromUtf8(older));
+
+    QFile reading(path);
+    ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
+    const QByteArray head = reading.read(16);
+    writePageFile(path, QStringLiteral("<p>new</p>"));
+    EXPECT_EQ(head + reading.readAll(), older);
+    EXPECT_EQ(readAll(path), QByteArray("<p>new</p>"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("index.html")});
+}
+
 TEST(PageWriterTest, writeAndLoadPage_loadsTheFileUrlOnlyAfterAWrite)
 {
     QTemporaryDir folder;
