@@ -37,6 +37,11 @@ void tookOver([[maybe_unused]] const void *data)
 #endif
 }
 
+QByteArray bytesOfItsOwn(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
 namespace {
 
 // Owns the job until the pool thread has run it; the pool deletes it afterwards on that thread.

@@ -1,6 +1,7 @@
 // Named background tasks: a worker on the thread pool and a completion handler on the UI thread.
 #pragma once
 
+#include <QByteArray>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
@@ -21,6 +22,11 @@ QFuture<void> runOnPool(std::function<void()> job);
 // ThreadSanitizer build, which cannot see those locks and is told about the ordering this way.
 void handOver(const void *data);
 void tookOver(const void *data);
+
+// Bytes of a worker's own, for a job that reads a buffer the UI thread keeps (an open book). A buffer shared
+// between threads is freed by whichever thread lets go of it last, ordered by Qt's reference count, which a
+// ThreadSanitizer build cannot see inside the Qt library; a copy of the job's own is never shared.
+QByteArray bytesOfItsOwn(const QByteArray &bytes);
 
 // A running task's handle. Releasing it leaves the task running; its completion still arrives.
 class TaskHandle

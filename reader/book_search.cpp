@@ -208,7 +208,7 @@ void TReaderPanel::startSearch(int direction)
     m_search = run;
     runTask<bool>(
         QStringLiteral("searchWorker"), this,
-        [book = view->bytes(), shown = view->PageIndex(), keyword, direction, index, run] {
+        [book = bytesOfItsOwn(view->bytes()), shown = view->PageIndex(), keyword, direction, index, run] {
             searchBook(book, shown, keyword, direction, index.get(), *run);
             return true;
         },

@@ -144,7 +144,7 @@ std::shared_ptr<BookTextIndex> BookTextIndex::start(const QByteArray &book, cons
 {
     auto index = std::make_shared<BookTextIndex>();
     // The worker holds the index; a cancelled reading ends at its next page.
-    (void)runOnPool([index, book, helper] {
+    (void)runOnPool([index, book = bytesOfItsOwn(book), helper] {
         QThread::currentThread()->setPriority(QThread::LowPriority);
         index->run(book, helper);
     });
