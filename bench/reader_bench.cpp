@@ -266,38 +266,28 @@ void BM_FirstSearchAfterOpening(benchmark::State &state)
 {
     const QByteArray bytes = readAll(g_books.longBook);
     const auto [word, page] = lateWord();
-    double ours = 0, oneProcess = 0, poppler = 0;
-    int fromReader = 0;
+    double ours = 0;
+    double poppler = 0;
     for (auto _ : state) {
-        // As the program reads, with its page-text reader beside it; then in the program alone, as before it.
-        for (const QString &reader : {elumira::BookTextIndex::pageTextReader(), QString()}) {
-            QElapsedTimer clock;
-            clock.start();
-            const auto index = elumira::BookTextIndex::start(bytes, reader);
-            const auto found = elumira::TReaderPanel::searchPages(bytes, 0, word, 1, index.get());
-            (reader.isEmpty() ? oneProcess : ours) = double(clock.elapsed());
-            if (!reader.isEmpty())
-                fromReader = index->pagesFromReader();
-            index->cancel();
-            if (!found || found->kind != 1 || found->page != page)
-                state.SkipWithError("unexpected search result");
-        }
         QElapsedTimer clock;
-        QProcess shell;
         clock.start();
+        const auto index = elumira::BookTextIndex::start(bytes);
+        const auto found = elumira::TReaderPanel::searchPages(bytes, 0, word, 1, index.get());
+        ours = double(clock.elapsed());
+        index->cancel();
+        if (!found || found->kind != 1 || found->page != page)
+            state.SkipWithError("unexpected search result");
+        QProcess shell;
+        clock.restart();
         shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pdftotext \"$0\" - | grep -c -i \"$1\""),
                                            g_books.longBook, word});
         shell.waitForFinished(-1);
         poppler = shell.exitCode() == 0 ? double(clock.elapsed()) : 0;
     }
     state.counters["first_search_ms"] = ours;
-    state.counters["pages_from_reader"] = fromReader;
-    state.counters["one_process_ms"] = oneProcess;
     state.counters["pdftotext_grep_ms"] = poppler;
-    if (poppler > 0) {
+    if (poppler > 0)
         state.counters["ratio"] = ours / poppler;
-        state.counters["one_process_ratio"] = oneProcess / poppler;
-    }
 }
 BENCHMARK(BM_FirstSearchAfterOpening)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -542,10 +532,6 @@ int main(int argc, char **argv)
 {
     // The program's own allocator set-up, as its entry point makes it.
     elumira::keepAllocatorArenasFew();
-    // The page-text reader the program starts for long books, from this build (beside the program, where the
-    // program looks for it, is not beside the benches).
-    if (!qEnvironmentVariableIsSet("ELUMIRA_PAGE_TEXT_READER"))
-        qputenv("ELUMIRA_PAGE_TEXT_READER", ELUMIRA_BUILT_PAGE_TEXT_READER);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     g_books = elumira::bench::writeDemoBooks(QDir::tempPath() + QStringLiteral("/elumira-bench-books-v2"));

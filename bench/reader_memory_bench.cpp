@@ -175,10 +175,6 @@ int main(int argc, char **argv)
 {
     // The program's own allocator set-up, as its entry point makes it.
     elumira::keepAllocatorArenasFew();
-    // The page-text reader the program starts for long books, from this build (beside the program, where the
-    // program looks for it, is not beside the benches).
-    if (!qEnvironmentVariableIsSet("ELUMIRA_PAGE_TEXT_READER"))
-        qputenv("ELUMIRA_PAGE_TEXT_READER", ELUMIRA_BUILT_PAGE_TEXT_READER);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

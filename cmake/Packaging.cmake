@@ -3,7 +3,6 @@
 # static libraries or build tools.
 #
 #   <libexecdir>/elumira-telmarin/elumira   the program; its updater belongs beside it, as "updater"
-#   <libexecdir>/elumira-telmarin/elumira-page-texts   the page-text reader the program starts for long books
 #   <bindir>/elumira                        a link to the program, for the menu and the shell
 #   <datadir>/applications/<id>.desktop     the menu entry
 #   <datadir>/icons/hicolor/<size>/apps/    the icon, rendered at each size, and as SVG in scalable/apps
@@ -14,7 +13,7 @@
 
 set(ELUMIRA_INSTALL_PROGRAMDIR "${CMAKE_INSTALL_LIBEXECDIR}/elumira-telmarin")
 
-install(TARGETS elumira elumira_page_texts RUNTIME DESTINATION "${ELUMIRA_INSTALL_PROGRAMDIR}")
+install(TARGETS elumira RUNTIME DESTINATION "${ELUMIRA_INSTALL_PROGRAMDIR}")
 
 # The link in bin/ is relative, so the installed tree can be moved (a package unpacked anywhere still works).
 file(RELATIVE_PATH program_from_bindir "/${CMAKE_INSTALL_BINDIR}" "/${ELUMIRA_INSTALL_PROGRAMDIR}/elumira")

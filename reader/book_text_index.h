@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -10,25 +11,16 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 namespace elumira {
 
 class BookTextIndex
 {
 public:
-    // Starts reading the pages of the book, first to last, on a worker thread of its own document. A long book's
-    // last pages are read at the same time by the page-text reader program (helper, when one is given), from the
-    // last page down, until the two readings meet.
-    static std::shared_ptr<BookTextIndex> start(const QByteArray &book, const QString &helper = pageTextReader());
+    // Starts reading the pages of the book, first to last, on a worker thread of its own document.
+    static std::shared_ptr<BookTextIndex> start(const QByteArray &book);
     // The same, on the calling thread, to its end; for measurements.
-    static std::shared_ptr<BookTextIndex> build(const QByteArray &book, const QString &helper = pageTextReader());
-
-    // The page-text reader program: $ELUMIRA_PAGE_TEXT_READER when set (empty: none), otherwise
-    // elumira-page-texts beside the running program when it is there.
-    static QString pageTextReader();
-    // Books shorter than this are read in the program alone: starting the reader would cost more than it saves.
-    static constexpr int kPagesWorthAReader = 48;
+    static std::shared_ptr<BookTextIndex> build(const QByteArray &book);
 
     // A page's text as the book has it, and upper-cased with the locale's rules for matching.
     struct PageText
@@ -44,10 +36,7 @@ public:
     std::optional<QString> waitForText(int page) const;
     // Both texts of the page, waiting as waitForText does.
     std::optional<PageText> waitForPage(int page) const;
-    // How many pages have been read, in whatever order.
     int pagesRead() const { return m_read.load(); }
-    // How many of them came from the page-text reader program.
-    int pagesFromReader() const { return m_fromReader.load(); }
     // Whether the reading has begun (it may wait its turn on the thread pool first).
     bool started() const { return m_started.load(); }
     int pageCount() const { return m_pageCount.load(); }
@@ -56,20 +45,14 @@ public:
     void cancel();
 
 private:
-    class ReaderProcess;
-
-    void run(const QByteArray &book, const QString &helper);
-    // Keeps a page's text unless the page has it already; false when it had.
-    bool keep(int page, QString text);
-    bool has(int page) const;
+    void run(const QByteArray &book);
 
     mutable std::mutex m_mutex;
     // Told of every page read, of the reading's end and of its cancellation.
     mutable std::condition_variable m_progress;
     std::atomic<bool> m_started{false};
-    std::vector<std::optional<PageText>> m_pages;
+    QList<PageText> m_pages;
     std::atomic<int> m_read{0};
-    std::atomic<int> m_fromReader{0};
     std::atomic<int> m_pageCount{0};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_cancelled{false};

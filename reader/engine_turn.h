@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 
 namespace elumira {
 
@@ -20,8 +19,7 @@ public:
 };
 
 // Called by a background reading before each call to the engine: waits while any view holds its turn, or until
-// stop (when given) is set. While it waits, meanwhile (when given) is called now and then, for work that does not
-// need the engine.
-void giveWayToViews(const std::atomic<bool> *stop = nullptr, const std::function<void()> &meanwhile = {});
+// stop (when given) is set.
+void giveWayToViews(const std::atomic<bool> *stop = nullptr);
 
 } // namespace elumira

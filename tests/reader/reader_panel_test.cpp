@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -598,86 +597,6 @@ TEST(BookTextIndex, waitsForTheReadingUnderWay_holdsBackForAView_andACancelWakes
     search.join();
     EXPECT_EQ(awaited, std::nullopt);
     turn.reset();
-}
-
-// A long book is read from both ends: here from the first page up and by the page-text reader program from the
-// last page down. While a view holds the engine the reading here waits, and the reader program, which does not
-// share this process's engine, reads on; every page it gives is the page as the program reads it.
-TEST(BookTextIndex, aLongBook_theReaderProgramReadsOnWhileAViewHoldsTheEngine_andItsPagesAreTheProgramsOwn)
-{
-    constexpr int kPages = 60;
-    static_assert(kPages >= elumira::BookTextIndex::kPagesWorthAReader);
-    const QByteArray pdf = makeNumberedPdf(kPages);
-    const auto alone = elumira::BookTextIndex::build(pdf, QString());
-    ASSERT_EQ(alone->pagesRead(), kPages);
-    EXPECT_EQ(alone->pagesFromReader(), 0);
-    const QString reader = elumira::BookTextIndex::pageTextReader();
-    if (reader.isEmpty())
-        GTEST_SKIP() << "this build's tests start no page-text reader (the thread stage)";
-
-    std::optional<elumira::ViewEngineTurn> turn;
-    turn.emplace();
-    const auto both = elumira::BookTextIndex::start(pdf, reader);
-    ASSERT_TRUE(waitUntil([&] { return both->pagesRead() == kPages; }, 60000)) << both->pagesRead();
-    EXPECT_EQ(both->pagesFromReader(), kPages);
-    turn.reset();
-    ASSERT_TRUE(waitUntil([&] { return both->finished(); }));
-    for (int page = 0; page < kPages; ++page) {
-        const auto expected = alone->waitForPage(page);
-        const auto read = both->waitForPage(page);
-        ASSERT_TRUE(expected && read) << "page " << page;
-        EXPECT_EQ(read->text, expected->text) << "page " << page;
-        EXPECT_EQ(read->upper, expected->upper) << "page " << page;
-    }
-}
-
-// A reader program that cannot start, ends at once or sends what is not a page's record is set aside, and the
-// reading here reads every page by itself.
-TEST(BookTextIndex, aFaultyReaderProgram_isSetAside_andEveryPageIsStillRead)
-{
-    if (elumira::BookTextIndex::pageTextReader().isEmpty())
-        GTEST_SKIP() << "this build's tests start no page-text reader (the thread stage)";
-    constexpr int kPages = 50;
-    const QByteArray pdf = makeNumberedPdf(kPages);
-    const auto alone = elumira::BookTextIndex::build(pdf, QString());
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const struct
-    {
-        const char *name;
-        const char *script; // null: no such program
-    } cases[] = {
-        {"missing", nullptr},
-        {"ends at once", "exit 3"},
-        {"a page past the book", "printf '\\062\\000\\000\\000\\001\\000\\000\\000X'"},
-        {"a record longer than any page", "printf '\\061\\000\\000\\000\\377\\377\\377\\377'; sleep 1"},
-        {"a record cut short", "printf '\\061\\000\\000\\000\\144\\000\\000\\000abc'"},
-        {"not a record at all", "echo 'elumira-page-texts 0.1'; sleep 1"},
-    };
-    int n = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString program = folder.filePath(QStringLiteral("reader-%1").arg(++n));
-        if (c.script) {
-            QFile file(program);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
-            file.close();
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        // The reading here waits a moment for a view, so that what the reader program sends is taken first.
-        std::optional<elumira::ViewEngineTurn> turn;
-        turn.emplace();
-        const auto index = elumira::BookTextIndex::start(pdf, program);
-        ASSERT_TRUE(waitUntil([&] { return index->started(); }));
-        QTest::qWait(500);
-        turn.reset();
-        ASSERT_TRUE(waitUntil([&] { return index->finished(); }, 30000));
-        EXPECT_EQ(index->pagesRead(), kPages);
-        EXPECT_EQ(index->pagesFromReader(), 0);
-        for (int page = 0; page < kPages; ++page)
-            EXPECT_EQ(index->upperText(page), alone->upperText(page)) << "page " << page;
-    }
 }
 
 } // namespace
