@@ -232,6 +232,39 @@ std::pair<QString, int> lateWord()
     return found = {QStringLiteral("Zyxwvutsr"), -1};
 }
 
+// Words printed on the long book's last ten pages only, and the first of those pages they are on: a search from
+// the first page cannot answer before it has looked at nearly every page. The demo books draw on a small
+// vocabulary, so no single word is that rare; a whole line of plain words (letters and spaces) is.
+std::pair<QString, int> lastPagesWords()
+{
+    static std::pair<QString, int> found;
+    if (!found.first.isEmpty())
+        return found;
+    QByteArray bytes = readAll(g_books.longBook);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QStringList pages;
+    for (int page = 0; page < document.pageCount(); ++page)
+        pages.append(document.getAllText(page).text().toUpper());
+    const int lastPages = int(pages.size()) - 10;
+    const QRegularExpression plainWords(QStringLiteral("^[A-Z][A-Z ]{24,}[A-Z]$"));
+    for (int page = lastPages; page < pages.size(); ++page) {
+        for (QString line : pages[page].split(QRegularExpression(QStringLiteral("[\\r\\n]+")))) {
+            line = line.trimmed();
+            if (!plainWords.match(line).hasMatch())
+                continue;
+            bool early = false;
+            for (int other = 0; other < lastPages && !early; ++other)
+                early = pages[other].contains(line);
+            if (!early)
+                return found = {line.toLower(), page};
+        }
+    }
+    return found = {QStringLiteral("Zyxwvutsr"), -1};
+}
+
 // The search itself, once the book's page texts have been read: a word on one late page only, from the first
 // page forwards, and a word that is nowhere.
 void BM_SearchIndexed(benchmark::State &state, bool nowhere)
@@ -259,13 +292,15 @@ void BM_SearchUnindexed(benchmark::State &state)
 }
 BENCHMARK(BM_SearchUnindexed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A search issued right after the long book opens, for a word on one of its last pages only, while the page
+// A search issued right after the long book opens, for words on its last pages only, while the page
 // texts are being read as the opening starts them; beside it, poppler's pdftotext piped into grep on the same
 // file, as a member's other tools would find the word.
 void BM_FirstSearchAfterOpening(benchmark::State &state)
 {
     const QByteArray bytes = readAll(g_books.longBook);
-    const auto [word, page] = lateWord();
+    const auto [word, page] = lastPagesWords();
+    if (page < 0)
+        state.SkipWithError("no words on the last pages only");
     double ours = 0;
     double poppler = 0;
     for (auto _ : state) {
@@ -276,7 +311,7 @@ void BM_FirstSearchAfterOpening(benchmark::State &state)
         ours = double(clock.elapsed());
         index->cancel();
         if (!found || found->kind != 1 || found->page != page)
-            state.SkipWithError("unexpected search result");
+            state.SkipWithError(QStringLiteral("unexpected search result for %1 (page %2): %3 %4").arg(word).arg(page).arg(found ? found->kind : -1).arg(found ? found->page : -1).toStdString().c_str());
         QProcess shell;
         clock.restart();
         shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pdftotext \"$0\" - | grep -c -i \"$1\""),
@@ -285,6 +320,7 @@ void BM_FirstSearchAfterOpening(benchmark::State &state)
         poppler = shell.exitCode() == 0 ? double(clock.elapsed()) : 0;
     }
     state.counters["first_search_ms"] = ours;
+    state.counters["word_page_index"] = page;
     state.counters["pdftotext_grep_ms"] = poppler;
     if (poppler > 0)
         state.counters["ratio"] = ours / poppler;
