@@ -4,29 +4,29 @@
 #include "common/allocator.h"
 #include "common/background_task.h"
 #include "reader/book_text_index.h"
-#include "reader/pdf_control.h"
 #include "reader/page_thumbnails.h"
+#include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
 #include "reader/reader_side_panel.h"
 #include "reader/search_hits.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFuture>
+#include <QImage>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
-#include <QTimer>
-#include <QFuture>
-#include <QFile>
-#include <QImage>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QRegularExpression>
-#include <QBuffer>
-#include <QListView>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -311,11 +311,18 @@ void BM_FirstSearchAfterOpening(benchmark::State &state)
         ours = double(clock.elapsed());
         index->cancel();
         if (!found || found->kind != 1 || found->page != page)
-            state.SkipWithError(QStringLiteral("unexpected search result for %1 (page %2): %3 %4").arg(word).arg(page).arg(found ? found->kind : -1).arg(found ? found->page : -1).toStdString().c_str());
+            state.SkipWithError(QStringLiteral("unexpected search result for %1 (page %2): %3 %4")
+                                    .arg(word)
+                                    .arg(page)
+                                    .arg(found ? found->kind : -1)
+                                    .arg(found ? found->page : -1)
+                                    .toStdString()
+                                    .c_str());
         QProcess shell;
         clock.restart();
-        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pdftotext \"$0\" - | grep -c -i \"$1\""),
-                                           g_books.longBook, word});
+        shell.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("pdftotext \"$0\" - | grep -c -i \"$1\""), g_books.longBook, word});
         shell.waitForFinished(-1);
         poppler = shell.exitCode() == 0 ? double(clock.elapsed()) : 0;
     }
@@ -353,9 +360,8 @@ void BM_UiStall(benchmark::State &state)
             auto index = mode == 1 ? elumira::BookTextIndex::start(bytes) : nullptr;
             QFuture<void> searching;
             if (search)
-                searching = elumira::runOnPool([bytes] {
-                    elumira::TReaderPanel::searchPages(bytes, 0, QStringLiteral("Zyxwvutsr"), 1);
-                });
+                searching = elumira::runOnPool(
+                    [bytes] { elumira::TReaderPanel::searchPages(bytes, 0, QStringLiteral("Zyxwvutsr"), 1); });
             Heartbeat heartbeat;
             heartbeat.start();
             // One page turn and its frame per event, as a member paging with the keyboard would.
@@ -426,10 +432,10 @@ void BM_SidePanel(benchmark::State &state)
 
         QProcess poppler;
         clock.restart();
-        poppler.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
-                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                   QStringLiteral("-png"), g_books.longBook,
-                                                   QDir::tempPath() + QStringLiteral("/elumira-bench-page")});
+        poppler.start(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), QStringLiteral("1"),
+                       QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), g_books.longBook,
+                       QDir::tempPath() + QStringLiteral("/elumira-bench-page")});
         poppler.waitForFinished(-1);
         pdftoppmMs = poppler.exitCode() == 0 ? double(clock.nsecsElapsed()) / 1e6 : 0;
 
@@ -522,9 +528,8 @@ void BM_HitList(benchmark::State &state, bool afterOpening)
             index = elumira::BookTextIndex::start(bytes);
         model.start(nullptr, word, [](int page) { return QStringLiteral("Hlm. %1").arg(page + 1); });
         auto run = std::make_shared<elumira::SearchRun>();
-        QFuture<void> searching = elumira::runOnPool([&bytes, word, &index, run] {
-            elumira::TReaderPanel::searchBook(bytes, 0, word, 1, index.get(), *run);
-        });
+        QFuture<void> searching = elumira::runOnPool(
+            [&bytes, word, &index, run] { elumira::TReaderPanel::searchBook(bytes, 0, word, 1, index.get(), *run); });
         QEventLoop loop;
         QTimer follow;
         follow.setInterval(elumira::TReaderPanel::kSearchFollowMs);
@@ -545,8 +550,9 @@ void BM_HitList(benchmark::State &state, bool afterOpening)
 
         QProcess shell;
         clock.restart();
-        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("pdftotext \"$0\" - | grep -c -i \"$1\""),
-                                           g_books.longBook, word});
+        shell.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("pdftotext \"$0\" - | grep -c -i \"$1\""), g_books.longBook, word});
         shell.waitForFinished(-1);
         poppler = shell.exitCode() == 0 ? double(clock.nsecsElapsed()) / 1e6 : 0;
     }
