@@ -204,20 +204,30 @@ void BM_ThreeLongBooksPagedThrough(benchmark::State &state)
 }
 BENCHMARK(BM_ThreeLongBooksPagedThrough)->Unit(benchmark::kSecond)->Iterations(1);
 
+// Every page text of the long book, upper-cased, read once for the benches that pick their words from them.
+const QStringList &longBookUpperTexts()
+{
+    static const QStringList pages = [] {
+        QByteArray bytes = readAll(g_books.longBook);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        QStringList texts;
+        for (int page = 0; page < document.pageCount(); ++page)
+            texts.append(document.getAllText(page).text().toUpper());
+        return texts;
+    }();
+    return pages;
+}
+
 // A word printed on one page only, the last such page of the long book, and that page's index.
 std::pair<QString, int> lateWord()
 {
     static std::pair<QString, int> found;
     if (!found.first.isEmpty())
         return found;
-    QByteArray bytes = readAll(g_books.longBook);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page)
-        pages.append(document.getAllText(page).text().toUpper());
+    const QStringList &pages = longBookUpperTexts();
     for (int page = int(pages.size()) - 1; page > 0; --page) {
         for (const QString &candidate : pages[page].split(QRegularExpression(QStringLiteral("\\W+")))) {
             if (candidate.size() < 5)
@@ -240,14 +250,7 @@ std::pair<QString, int> lastPagesWords()
     static std::pair<QString, int> found;
     if (!found.first.isEmpty())
         return found;
-    QByteArray bytes = readAll(g_books.longBook);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page)
-        pages.append(document.getAllText(page).text().toUpper());
+    const QStringList &pages = longBookUpperTexts();
     const int lastPages = int(pages.size()) - 10;
     const QRegularExpression plainWords(QStringLiteral("^[A-Z][A-Z ]{24,}[A-Z]$"));
     for (int page = lastPages; page < pages.size(); ++page) {
