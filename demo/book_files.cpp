@@ -1,6 +1,7 @@
 // Printing the demo books: A5 pages with a running head, the composed lines and the page label at the foot.
 #include "demo/book_files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -227,10 +229,42 @@ bool appendOutline(const QString &path, const std::vector<OutlineEntry> &outline
     return file.seek(pdf.size()) && file.write(update) == update.size() && file.flush();
 }
 
+// Raised whenever the way a page is printed changes (fonts, positions, the outline's form), so that files printed
+// the old way are no longer taken from a shared folder.
+constexpr int kPrintingEdition = 1;
+
+void addOutline(QCryptographicHash &hash, const std::vector<OutlineEntry> &entries)
+{
+    for (const OutlineEntry &entry : entries) {
+        hash.addData(QByteArray::fromStdString(entry.title + '\x1f' + std::to_string(entry.page) + '\x1e'));
+        addOutline(hash, entry.children);
+        hash.addData("\x1d");
+    }
+}
+
+// Names what a book's file shows: its title, every page's heading, lines and label, and its outline, printed as
+// this edition prints them. Two files with the same fingerprint are the same book.
+QString fingerprint(const Book &book, const BookText &text)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(kPrintingEdition) + '\x1e' + QByteArray::fromStdString(book.judul) + '\x1e');
+    for (size_t i = 0; i < text.pages.size(); ++i) {
+        const Page &page = text.pages[i];
+        hash.addData(QByteArray::number(int(page.kind)) + ' ' + QByteArray::number(page.largeLines) + '\x1f' +
+                     QByteArray::fromStdString(page.heading) + '\x1f' +
+                     QByteArray::fromStdString(i < text.labels.size() ? text.labels[i] : std::string()) + '\x1f');
+        for (const std::string &line : page.lines)
+            hash.addData(QByteArray::fromStdString(line) + '\x1f');
+        hash.addData("\x1e");
+    }
+    addOutline(hash, text.outline);
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
 } // namespace
 
-BookFiles::BookFiles(const Catalogue &catalogue, const QString &dataDir)
-    : m_catalogue(catalogue), m_dir(dataDir + QStringLiteral("/books-v2"))
+BookFiles::BookFiles(const Catalogue &catalogue, const QString &dataDir, const QString &sharedDir)
+    : m_catalogue(catalogue), m_dir(dataDir + QStringLiteral("/books-v2")), m_sharedDir(sharedDir)
 {
     QDir().mkpath(m_dir);
     for (size_t i = 0; i < catalogue.books().size(); ++i)
@@ -269,11 +303,59 @@ QString BookFiles::file(const Book &book)
     static const std::atomic<bool> kNever{false};
     QElapsedTimer timer;
     timer.start();
-    if (!writePdf(book, text(book), path, kNever))
+    bool copied = false;
+    if (!produce(book, path, kNever, &copied))
         return {};
-    std::fprintf(stderr, "book %s: %d pages written in %.1f s\n", book.namaPcFile.c_str(), book.pages,
-                 double(timer.elapsed()) / 1000.0);
+    std::fprintf(stderr, "book %s: %d pages %s in %.1f s\n", book.namaPcFile.c_str(), book.pages,
+                 copied ? "copied from the shared books" : "written", double(timer.elapsed()) / 1000.0);
     return path;
+}
+
+QString BookFiles::sharedPath(const Book &book)
+{
+    QString name = QString::fromStdString(book.namaPcFile);
+    if (name.endsWith(QLatin1String(".pdf")))
+        name.chop(4);
+    return m_sharedDir + QLatin1Char('/') + name + QLatin1Char('-') + fingerprint(book, text(book)) +
+           QStringLiteral(".pdf");
+}
+
+bool BookFiles::produce(const Book &book, const QString &path, const std::atomic<bool> &cancel, bool *copied)
+{
+    if (!m_sharedDir.isEmpty()) {
+        // Copied under a name of its own and then renamed, so that nobody reads a half-copied book.
+        const QString shared = sharedPath(book);
+        const QString partial = path + QStringLiteral(".part");
+        QFile::remove(partial);
+        if (QFileInfo(shared).size() > 0 && QFile::copy(shared, partial)) {
+            QFile::remove(path);
+            if (QFile::rename(partial, path)) {
+                if (copied)
+                    *copied = true;
+                return true;
+            }
+        }
+        QFile::remove(partial);
+    }
+    if (!writePdf(book, text(book), path, cancel))
+        return false;
+    share(book, path);
+    return true;
+}
+
+void BookFiles::share(const Book &book, const QString &path)
+{
+    if (m_sharedDir.isEmpty() || !QDir().mkpath(m_sharedDir))
+        return;
+    const QString shared = sharedPath(book);
+    if (QFileInfo::exists(shared))
+        return;
+    // Several services may share the same book at once: each copies under a name of its own, and the first
+    // rename wins (a rename never replaces a file that is there).
+    const QString partial =
+        shared + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    if (!QFile::copy(path, partial) || !QFile::rename(partial, shared))
+        QFile::remove(partial);
 }
 
 void BookFiles::startBackground()
@@ -296,7 +378,7 @@ void BookFiles::startBackground()
             const QString path = cachePath(*book);
             if (QFileInfo(path).size() > 0)
                 continue;
-            if (writePdf(*book, text(*book), path, m_stop))
+            if (produce(*book, path, m_stop))
                 ++written;
         }
         if (written > 0) {

@@ -18,7 +18,8 @@ namespace demo {
 class BookFiles
 {
 public:
-    BookFiles(const Catalogue &catalogue, const QString &dataDir);
+    // sharedDir: a folder of ready files shared with other services (see Config::sharedBooksDir); may be empty.
+    BookFiles(const Catalogue &catalogue, const QString &dataDir, const QString &sharedDir = {});
     ~BookFiles();
 
     // The composed pages of a book; composed on first use and kept.
@@ -43,9 +44,15 @@ private:
         std::mutex writing;
     };
     Slot &slot(const Book &book);
+    // Puts the book's file at path: copied from the shared folder when it has it, written otherwise (and then
+    // added to the shared folder); copied tells which. False as for writePdf.
+    bool produce(const Book &book, const QString &path, const std::atomic<bool> &cancel, bool *copied = nullptr);
+    QString sharedPath(const Book &book);
+    void share(const Book &book, const QString &path);
 
     const Catalogue &m_catalogue;
     QString m_dir;
+    QString m_sharedDir;
     std::vector<std::unique_ptr<Slot>> m_slots; // in catalogue order
     std::atomic<bool> m_stop{false};
     std::thread m_background;

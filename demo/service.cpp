@@ -31,7 +31,8 @@ QString defaultDataDir()
 }
 
 ServiceState::ServiceState(Config c)
-    : config(std::move(c)), store(catalogue), books(catalogue, config.dataDir), pictures(catalogue)
+    : config(std::move(c)), store(catalogue), books(catalogue, config.dataDir, config.sharedBooksDir),
+      pictures(catalogue)
 {
 }
 
@@ -143,6 +144,8 @@ Service::Service(Config config)
     if (config.dataDir.isEmpty())
         config.dataDir = defaultDataDir();
     QDir().mkpath(config.dataDir);
+    if (config.sharedBooksDir.isEmpty())
+        config.sharedBooksDir = qEnvironmentVariable("ELUMIRA_DEMO_SHARED_BOOKS");
     m_state = std::make_unique<ServiceState>(std::move(config));
 }
 

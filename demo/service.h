@@ -26,6 +26,9 @@ struct Config
     VersionAnswer versionAnswer = VersionAnswer::Current;
     std::string updateUrl;         // the download address sent with "300"; empty: an address on this service
     bool writeBooksAtStart = true; // write missing book files in the background right away
+    // Ready book files shared by several services, such as the tests of one build: a missing book is copied from
+    // there when it has it, and a book written is added there. Empty: $ELUMIRA_DEMO_SHARED_BOOKS, or none.
+    QString sharedBooksDir;
 };
 
 QString defaultDataDir();

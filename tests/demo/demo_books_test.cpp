@@ -252,6 +252,48 @@ TEST(DemoBookFiles, file_isWrittenOnce_thenTakenFromTheCache)
     EXPECT_EQ(QFileInfo(path).lastModified(), written);
 }
 
+// Services that share a folder of ready books (the tests of one build) write each book once: the first adds the
+// file it writes, the next copy it, and what one does to its own copy reaches neither the shared file nor the others.
+TEST(DemoBookFiles, file_withASharedFolder_isWrittenOnceThenCopied_andEachServiceKeepsACopyOfItsOwn)
+{
+    const Catalogue catalogue;
+    QTemporaryDir shared, firstData, secondData, thirdData;
+    const Book &book = *catalogue.book("1029");
+    BookFiles first(catalogue, firstData.path(), shared.path());
+    const QString firstPath = first.file(book);
+    ASSERT_FALSE(firstPath.isEmpty());
+    const QStringList sharedFiles = QDir(shared.path()).entryList(QDir::Files);
+    ASSERT_EQ(sharedFiles.size(), 1) << sharedFiles.join(u' ').toStdString();
+    const QString sharedPath = shared.filePath(sharedFiles.front());
+    EXPECT_TRUE(sharedFiles.front().startsWith(QLatin1String("lkr_1029_"))) << sharedPath.toStdString();
+
+    // The shared file is what the next service gets, byte for byte: it marks the copy as not written anew.
+    QFile sharedFile(sharedPath);
+    ASSERT_TRUE(sharedFile.open(QIODevice::Append));
+    sharedFile.write("\n% shared copy\n");
+    sharedFile.close();
+    QFile original(sharedPath);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray sharedBytes = original.readAll();
+
+    BookFiles second(catalogue, secondData.path(), shared.path());
+    const QString secondPath = second.file(book);
+    ASSERT_FALSE(secondPath.isEmpty());
+    EXPECT_TRUE(secondPath.startsWith(secondData.path()));
+    QFile copy(secondPath);
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    EXPECT_EQ(copy.readAll(), sharedBytes);
+    copy.resize(10); // a test damaging its book
+    copy.close();
+
+    BookFiles third(catalogue, thirdData.path(), shared.path());
+    QFile thirdCopy(third.file(book));
+    ASSERT_TRUE(thirdCopy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(thirdCopy.readAll(), sharedBytes);
+    EXPECT_EQ(QFileInfo(sharedPath).size(), sharedBytes.size());
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files).size(), 1);
+}
+
 TEST(DemoPictures, everyPictureTheCatalogueNames_decodes)
 {
     const Catalogue catalogue;
