@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QWebEngineScript>
@@ -89,10 +90,27 @@ protected:
         return js(QStringLiteral("window.atFirstFrame"));
     }
 
-    void scrollToEnd()
+    // Scrolls to the end of the page and keeps it there until the page has stopped moving for 200 ms (the widgets
+    // that come into view are set up then and may grow the page); gives the position it settled at, as the page's
+    // own script reads it (the view's scrollPosition() follows the page a little later).
+    double scrollToEnd()
     {
-        js(QStringLiteral("window.scrollTo(0, document.body.scrollHeight); 0"));
-        ASSERT_TRUE(waitUntil([this] { return view->page()->scrollPosition().y() > 500; }));
+        QString last;
+        QElapsedTimer still;
+        EXPECT_TRUE(waitUntil([&] {
+            const QString now = js(QStringLiteral("window.scrollTo(0, document.body.scrollHeight);"
+                                                  " scrollY + ' ' + document.body.scrollHeight"))
+                                    .toString();
+            if (now != last) {
+                last = now;
+                still.start();
+                return false;
+            }
+            return still.elapsed() >= 200;
+        }));
+        const double settled = last.section(QLatin1Char(' '), 0, 0).toDouble();
+        EXPECT_GT(settled, 500);
+        return settled;
     }
 };
 
@@ -332,8 +350,7 @@ TEST_F(PageWidgetsTest, selebihnya_growsThePageInPlaceAsItsFileWouldShowIt)
     s_service->setHomeContentJson(s_service->HomeRequest(1));
     renderAndWait([this] { renderHomeHtmlFile(*s_service, *view, *s_dialogs, 1); });
     const int first = sections();
-    scrollToEnd();
-    const double scrolled = view->page()->scrollPosition().y();
+    const double scrolled = scrollToEnd();
     const int loads = loadsFinished;
 
     s_service->setHomeContentJson(s_service->HomeRequest(2));
