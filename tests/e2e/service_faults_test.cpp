@@ -123,7 +123,8 @@ protected:
                     && evaluate(window->Chromium3->page(), QStringLiteral("String(window.shownBefore)"))
                            == QStringLiteral("undefined");
             },
-            30000));
+            30000))
+            << detailState();
     }
 
     // Books of the demo library that the seeded member has not read and that have a copy free.

@@ -95,6 +95,18 @@ QWidget *MainWindowOnDemo::front() const
     return window->panelBrowser->currentWidget();
 }
 
+std::string MainWindowOnDemo::detailState() const
+{
+    std::string state = "the detail view shows " + window->Chromium3->url().toString().toStdString() +
+                        (window->Chromium3 == front() ? " in front" : " behind") + "; the detail answer held: ";
+    const Json *detail = lekora->DetailContentJson();
+    state += detail ? detail->dump().substr(0, 200) : std::string("none");
+    state += "; detail requests seen by the service: " + std::to_string(requestsTo("/api/wl/detailKonten"));
+    for (const auto &box : dialogs.boxes())
+        state += "; box: " + box.text.toStdString();
+    return state;
+}
+
 void MainWindowOnDemo::logIn()
 {
     QWebEnginePage *page = window->Chromium1->page();
@@ -127,7 +139,7 @@ TPdfControl *MainWindowOnDemo::openFromDetail(const QString &id, QWidget *tab)
     const bool opened = waitUntil([&] { return waitShowing(window->Chromium3, "detail.html", 2000); })
                         && click(window->Chromium3, QStringLiteral(".btn-baca"))
                         && waitUntil([&] { return reader.books().detailOfTab(tab) != nullptr; });
-    EXPECT_TRUE(opened) << "book " << id.toStdString() << " never opened";
+    EXPECT_TRUE(opened) << "book " << id.toStdString() << " never opened: " << detailState();
     return opened ? reader.viewOf(tab) : nullptr;
 }
 

@@ -44,6 +44,9 @@ protected:
     size_t requestsTo(const char *path) const;
     void addFault(const char *path, std::optional<int> status, const std::string &body);
     QWidget *front() const;
+    // For a failure message when a book's detail page did not come: what the detail view shows, the detail answer
+    // the client holds, the requests the service saw for it, and the message boxes.
+    std::string detailState() const;
 
     // Logs in through the log-in page, as the member would, and waits for the home page.
     void logIn();
