@@ -30,6 +30,11 @@ namespace {
 // How long held scripts wait before they are handed again to a page that has not yet run its own scripts.
 constexpr int kHeldScriptRetryMs = 20;
 
+// How often a load under way is looked at (watchLoad), for how many rounds, and how many times it is asked again.
+constexpr int kLoadWatchMs = 1000;
+constexpr int kLoadWatchRounds = 120;
+constexpr int kLoadAskedAgainAtMost = 2;
+
 // A page that reports script errors with the document and line they come from.
 class LibraryPage : public QWebEnginePage
 {
@@ -174,7 +179,26 @@ void TChromium::loadUrl(const QUrl &url)
     ++m_loadGeneration;
     m_loading = true;
     m_loadTarget = url;
+    m_loadAskedAgain = 0;
     load(url);
+    watchLoad(m_loadGeneration, kLoadWatchRounds);
+}
+
+void TChromium::watchLoad(quint64 generation, int rounds)
+{
+    // A load asked for just after another one can be lost in the engine: the earlier document then shows, nothing
+    // is loading any more, and the page asked for last would never come (a detail page stayed on the waiting
+    // animation). It is asked for again; a document that arrives late, without a report, is first given a moment.
+    QTimer::singleShot(kLoadWatchMs, this, [this, generation, rounds] {
+        if (generation != m_loadGeneration || !m_loading)
+            return;
+        if (!m_page->isLoading() && m_page->url() != m_loadTarget && m_loadAskedAgain < kLoadAskedAgainAtMost) {
+            ++m_loadAskedAgain;
+            load(m_loadTarget);
+        }
+        if (rounds > 1)
+            watchLoad(generation, rounds - 1);
+    });
 }
 
 void TChromium::reload()

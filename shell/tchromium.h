@@ -58,6 +58,9 @@ private:
     bool showsLoadTarget() const;
     // The document asked for last has loaded (or failed): its held scripts go to it.
     void loadEnded();
+    // Looks, while a load is under way, whether the engine has settled on another document than the one asked
+    // for last; asks for that one again when it has.
+    void watchLoad(quint64 generation, int rounds);
 
     // Scripts asked for while a document is loading wait for it, so they act on the page just loaded, after
     // the page's own scripts (jQuery and the page's set-up) have run.
@@ -70,6 +73,7 @@ private:
     QUrl m_loadTarget;
     quint64 m_reloads = 0;
     quint64 m_loads = 0;
+    int m_loadAskedAgain = 0; // times the current load was asked for again (watchLoad)
     BridgeReceiver *m_receiver;
     QWebChannel *m_channel;
     QWebEnginePage *m_page;

@@ -145,6 +145,30 @@ TEST_F(BrowserViewTest, reload_twiceInARow_scriptsActOnTheLastDocument)
     }));
 }
 
+// A load can be lost in the engine when it is asked for just after another one: the engine then settles on the
+// other document. The view asks for the document it was asked for last again, and the scripts held for it act on it.
+TEST_F(BrowserViewTest, loadLostInTheEngine_isAskedForAgain_andItsHeldScriptsActOnIt)
+{
+    showPage("<p id=\"x\">start</p>");
+    const QUrl asked =
+        m_scratch.write(QStringLiteral("asked.html"), "<!DOCTYPE html><html><body><p id=\"x\">asked</p></body></html>");
+    const QUrl other =
+        m_scratch.write(QStringLiteral("other.html"), "<!DOCTYPE html><html><body><p id=\"x\">other</p></body></html>");
+    m_view->loadUrl(asked);
+    m_view->runScript(QStringLiteral("document.getElementById('x').setAttribute('data-marked', 'yes');"));
+    // What the engine does when it loses the load: it goes on to show another document.
+    m_view->page()->load(other);
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            return evaluate(m_view->page(),
+                            QStringLiteral("document.getElementById('x').textContent + '/' + "
+                                           "document.getElementById('x').getAttribute('data-marked')")) ==
+                   QStringLiteral("asked/yes");
+        },
+        10000))
+        << m_view->url().toString().toStdString();
+}
+
 // A picture of the given size as PNG bytes.
 QByteArray pngPicture(int width, int height)
 {
