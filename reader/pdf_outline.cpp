@@ -18,6 +18,7 @@ constexpr int kMaxDepth = 32;          // nesting of arrays and dictionaries in 
 constexpr int kMaxOutlineDepth = 16;   // levels of the outline
 constexpr int kMaxEntries = 20000;     // outline entries in all
 constexpr int kMaxPageNodes = 200000;  // nodes of the page tree visited
+constexpr int kMaxNameNodes = 200000;  // nodes of the destination name tree visited, over all look-ups
 constexpr int kMaxXrefSections = 64;   // cross-reference sections followed through updates
 
 struct Value;
@@ -502,8 +503,9 @@ private:
 
     Value lookUp(const Value &node, const QByteArray &name, int depth)
     {
+        // A tree whose kids name the same nodes again and again would otherwise be walked once per path.
         const Dict *dict = node.dict();
-        if (!dict || depth > kMaxDepth)
+        if (!dict || depth > kMaxDepth || ++m_nameNodes > kMaxNameNodes)
             return {};
         const Value pairs = resolve(member(dict, "Names"));
         if (const Array *list = pairs.array()) {
@@ -577,6 +579,7 @@ private:
     QSet<int> m_visitedEntries;
     int m_pageCount = 0;
     int m_pageNodes = 0;
+    int m_nameNodes = 0;
     const Dict *m_catalogue = nullptr;
     bool m_broken = false;
 };
