@@ -79,6 +79,11 @@ public:
     QString IdBaca;
     // A return of the book is on its way to the service.
     bool Returning = false;
+    // The member who opened the book: its journal is theirs, whoever is logged in later.
+    QString Member;
+    // This opening of the book, unique within the program's runs: a journal is removed only by the opening
+    // that wrote it.
+    QString OpeningId;
 };
 
 // The two dictionaries: detail records by the book's id, reader settings by the tab's name. Each owns its

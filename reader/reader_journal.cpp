@@ -41,22 +41,29 @@ void TReaderPanel::documentsChanged(const TPdfControl *view)
         m_journalTimer->start();
 }
 
+void TReaderPanel::keepWorkForLater()
+{
+    for (QWidget *sheet : m_sheets) {
+        if (viewOf(sheet) && m_host.keepUnsavedNotes)
+            m_host.keepUnsavedNotes(viewOf(sheet));
+    }
+    writeJournals();
+}
+
 void TReaderPanel::writeJournals()
 {
-    const QString member = memberId();
     const QStringList pending = std::exchange(m_journalPending, {});
-    if (member.isEmpty())
-        return;
     for (const QString &tab : pending) {
         const TReaderSettings *settings = m_books.settings(tab);
         QWidget *sheet = nullptr;
         for (QWidget *candidate : m_sheets)
             sheet = candidate->objectName() == tab ? candidate : sheet;
         const TDetailBook *book = m_books.detailOfTab(sheet);
-        if (!settings || !book)
+        // The journal is the member's who opened the book, whoever is logged in now.
+        if (!settings || !book || settings->Member.isEmpty())
             continue;
         QString error;
-        if (!journal::write(member, book->id, settings->AnnotationObject, settings->TextCopyObject, &error))
+        if (!journal::write(settings->Member, book->id, settings->AnnotationObject, settings->TextCopyObject, &error))
             qWarning("the journal of book %s cannot be written: %s", qPrintable(book->id), qPrintable(error));
     }
 }

@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -418,6 +419,8 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
         m_toolbar.CheckAutoPage->setChecked(s->AutoPageChange);
         view->setAutoPageChange(s->AutoPageChange);
         s->IdBaca = IdBaca;
+        s->Member = memberId();
+        s->OpeningId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         s->AnnotationObject = std::move(annotations);
         journalMessage = recoverJournal(*s, opening.bookId(), &journalWarning);
     } catch (const std::exception &error) {

@@ -51,6 +51,9 @@ struct ReaderHost
     std::function<void()> showAnnotSettings;
     // The library brought forward, from the empty reader.
     std::function<void()> showLibrary;
+    // A note being written for a book's view is put into the book's annotations now, before they are sent
+    // or journalled, so that a return or an end of the session never loses it.
+    std::function<void(TPdfControl *view)> keepUnsavedNotes;
 };
 
 // One opening of a book, carried from the press of "BACA" to the book's first page, so that overlapping
@@ -190,6 +193,12 @@ public:
     static QString saveDocuments(const TLekoraLib &lekora, const QString &anotasi, const QString &textCopy);
     // Tells the member which documents of a returned book were not saved, if any.
     void reportUnsavedDocuments(const QString &unsaved);
+
+    // Whether a book is open or opening: asked of the records of the open books, never of the tabs' widgets.
+    bool holdsBook() const { return m_books.detailCount() > 0 || m_books.settingsCount() > 0; }
+    // Everything the member has done in the open books goes to their journals now: a note being written is
+    // kept in its book first. For an end of the program or of the session that returns nothing.
+    void keepWorkForLater();
 
     // A book's annotation document or copy log has changed: its journal is written within a second.
     void documentsChanged(const TPdfControl *view);

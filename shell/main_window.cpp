@@ -342,11 +342,22 @@ void TFormMain::FormShow()
 
 bool TFormMain::holdsBook() const
 {
-    for (QWidget *sheet : {TabSheet1, TabSheet2, TabSheet3}) {
-        if (!sheet->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
-            return true;
+    return m_reader->holdsBook();
+}
+
+void TFormMain::endAtOnce()
+{
+    if (Closing)
+        return;
+    m_reader->keepWorkForLater();
+    Closing = true;
+    CurrentTask.release();
+    m_lekora.cancelRequests();
+    if (m_releaseOnClose) {
+        auto release = std::move(m_releaseOnClose);
+        m_releaseOnClose = nullptr;
+        release();
     }
-    return false;
 }
 
 bool TFormMain::FormCloseQuery()

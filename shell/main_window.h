@@ -67,8 +67,12 @@ public:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    // Whether any tab holds a book; the program and the session end only once every book is back.
+    // Whether the reader holds a book (its records of its open books, never its widgets); the program and the
+    // session end only once every book is back.
     bool holdsBook() const;
+    // The desktop ends the program (log-out, shutdown): whatever is open, every open book's work goes to its
+    // journal now, requests under way give up and the window agrees to close without asking anything.
+    void endAtOnce();
 
     void ShowBrowserView(TChromium *view);
     void btnLibraryClick();
