@@ -94,8 +94,9 @@ Found read(const QString &member, const QString &bookId)
     return found;
 }
 
-void remove(const QString &member, const QString &bookId)
+void remove(const QString &member, const QString &bookId, const QString &openingId)
 {
+    Q_UNUSED(openingId)
     QFile::remove(pathFor(member, bookId));
 }
 

@@ -31,7 +31,7 @@ struct Found
 // member or book, is renamed beside itself and kept, and the caller warns the member.
 Found read(const QString &member, const QString &bookId);
 
-// Removes the journal once the service has both documents.
-void remove(const QString &member, const QString &bookId);
+// Removes the journal once the service has both documents, when it was written last by openingId.
+void remove(const QString &member, const QString &bookId, const QString &openingId);
 
 } // namespace elumira::journal

@@ -92,10 +92,10 @@ QString TReaderPanel::recoverJournal(TReaderSettings &settings, const QString &b
     return {};
 }
 
-void TReaderPanel::journalDone(const QString &member, const QString &bookId)
+void TReaderPanel::journalDone(const QString &member, const QString &bookId, const QString &openingId)
 {
     if (!member.isEmpty())
-        journal::remove(member, bookId);
+        journal::remove(member, bookId, openingId);
 }
 
 } // namespace elumira

@@ -117,7 +117,9 @@ public:
         Json answer;
         QString unsaved;
     };
-    void BookReturnDone(const QString &key, const QString &id, const ReturnOutcome &outcome);
+    // member and openingId: the returned book's, for its journal.
+    void BookReturnDone(const QString &key, const QString &id, const QString &member, const QString &openingId,
+                        const ReturnOutcome &outcome);
 
     // Tool bar: page navigation, zoom, tab switch, tool modes.
     void btnNextClick();
@@ -264,8 +266,8 @@ private:
     QString memberId() const;
     // Puts an opening book's journal in place of the documents it would start from; the box to show after.
     QString recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning);
-    // The service has both documents of a returned book: its journal goes.
-    void journalDone(const QString &member, const QString &bookId);
+    // The service has both documents of a returned book: its journal goes, when that opening wrote it last.
+    void journalDone(const QString &member, const QString &bookId, const QString &openingId);
     // The bar over a book's pages two minutes before its idle limit, and its going at any activity.
     void showIdleWarning(QWidget *sheet);
     void hideIdleWarning(QWidget *sheet);

@@ -96,10 +96,10 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
             runTask<QString>(
                 QStringLiteral("saveDocuments"), this,
                 [lekora, anotasi, textCopy] { return saveDocuments(*lekora, anotasi, textCopy); },
-                [this, member = memberId(), bookId](QString unsaved) {
+                [this, member = settings->Member, opening = settings->OpeningId, bookId](QString unsaved) {
                     // The journal stays for a document the service did not take; the next opening offers it.
                     if (unsaved.isEmpty())
-                        journalDone(member, bookId);
+                        journalDone(member, bookId, opening);
                     reportUnsavedDocuments(unsaved);
                 });
         }
@@ -148,12 +148,12 @@ void TReaderPanel::btnReturnClick()
                 outcome.unsaved = saveDocuments(*lekora, anotasi, textCopy);
             return outcome;
         },
-        [this, key = sheet->objectName(), id = book->id](ReturnOutcome outcome) {
-            BookReturnDone(key, id, outcome);
-        });
+        [this, key = sheet->objectName(), id = book->id, member = settings->Member,
+         opening = settings->OpeningId](ReturnOutcome outcome) { BookReturnDone(key, id, member, opening, outcome); });
 }
 
-void TReaderPanel::BookReturnDone(const QString &key, const QString &id, const ReturnOutcome &outcome)
+void TReaderPanel::BookReturnDone(const QString &key, const QString &id, const QString &member,
+                                  const QString &openingId, const ReturnOutcome &outcome)
 {
     if (m_host.closing && m_host.closing())
         return;
@@ -165,7 +165,7 @@ void TReaderPanel::BookReturnDone(const QString &key, const QString &id, const R
         if (stillOpen)
             removeBook(sheet);
         if (outcome.unsaved.isEmpty())
-            journalDone(memberId(), id);
+            journalDone(member, id, openingId);
         reportUnsavedDocuments(outcome.unsaved);
         return;
     }

@@ -221,7 +221,7 @@ TEST_F(BookJournalTest, aReturnThatLeavesADocumentUnsaved_keepsTheJournal)
             EXPECT_TRUE(reader.open(kBook) && reader.count("RECTANGLE") == 1) << "the next opening puts it back";
         }
         reader.panel.reset();
-        journal::remove(reader.lekora->UserId(), kBook);
+        journal::remove(reader.lekora->UserId(), kBook, QString());
         service->control().clearFaults();
     }
 }
