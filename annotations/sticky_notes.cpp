@@ -84,22 +84,37 @@ void TFormSticky::btnSaveNotesClick()
         TReaderSettings *settings = m_books.settings(m_target.tab);
         TPdfControl *view = m_target.view;
         if (!settings || !view || m_books.view(m_target.tab) != view)
-            throw std::runtime_error("the book of this note is no longer open");
+            throw std::runtime_error("buku catatan ini sudah tidak dibuka");
         // The window stays open with the text, to be saved once a return that fails gives the book back.
         if (settings->Returning)
-            throw std::runtime_error("the book of this note is being returned to the shelf");
-        annot::NoteText note;
-        note.font = RichEdit1->font().family();
-        note.size = RichEdit1->font().pointSize();
-        note.fontColour = m_fontColour;
-        note.date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-        note.text = RichEdit1->toPlainText();
-        m_books.append(view, settings->AnnotationObject, annot::makeNote(m_target.page, note, m_target.box));
-        view->viewport()->update();
+            throw std::runtime_error("buku catatan ini sedang dikembalikan ke rak");
+        storeNote(*settings, view);
         close();
     } catch (const std::exception &error) {
         m_dialogs.error(QStringLiteral("Adding Sticky Notes Error : ") + QString::fromUtf8(error.what()));
     }
+}
+
+void TFormSticky::keepFor(const TPdfControl *view)
+{
+    if (!view || !isVisible() || m_target.view != view)
+        return;
+    TReaderSettings *settings = m_books.settings(m_target.tab);
+    if (settings && m_books.view(m_target.tab) == view && !RichEdit1->toPlainText().trimmed().isEmpty())
+        storeNote(*settings, m_target.view);
+    close();
+}
+
+void TFormSticky::storeNote(TReaderSettings &settings, TPdfControl *view)
+{
+    annot::NoteText note;
+    note.font = RichEdit1->font().family();
+    note.size = RichEdit1->font().pointSize();
+    note.fontColour = m_fontColour;
+    note.date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    note.text = RichEdit1->toPlainText();
+    m_books.append(view, settings.AnnotationObject, annot::makeNote(m_target.page, note, m_target.box));
+    view->viewport()->update();
 }
 
 void TFormSticky::btnSettingsClick()

@@ -16,6 +16,7 @@ namespace elumira {
 class AnnotBooks;
 class Dialogs;
 class TPdfControl;
+class TReaderSettings;
 
 // Where a note goes, fixed when the sticky-note window opens: the book's tab and view, the page and the note's
 // box on it.
@@ -40,6 +41,9 @@ public:
 
     void btnSaveNotesClick();
     void btnSettingsClick();
+    // The book of view is about to be returned or closed: a note being written for it is put into its
+    // annotations as the save button would, and the window closes. Nothing happens for another book's view.
+    void keepFor(const TPdfControl *view);
 
     // The colour of the note's text as it is stored: the window-text reference until a font is chosen, then the
     // colour chosen with it.
@@ -54,6 +58,8 @@ public:
 
 private:
     void showFontColour();
+    // Adds the note as written to its book's annotations.
+    void storeNote(TReaderSettings &settings, TPdfControl *view);
 
     AnnotBooks &m_books;
     Dialogs &m_dialogs;

@@ -66,7 +66,13 @@ int ElumiraProgram::run()
     m_main->setAboutWindow(m_about.get());
     m_main->setRegistrationWindow(m_registration.get());
     m_main->setForgotPasswordWindow(m_forgotPassword.get());
-    m_main->setBookInfoOpener([this](QWidget *sheet) { m_bookInfo->showFor(sheet); });
+    // No sheet: the window goes, with the session whose book it showed.
+    m_main->setBookInfoOpener([this](QWidget *sheet) {
+        if (sheet)
+            m_bookInfo->showFor(sheet);
+        else
+            m_bookInfo->hide();
+    });
     m_main->setReleaseOnClose([this] { m_splash.reset(); });
 
     while (!m_splash->completed())

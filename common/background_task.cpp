@@ -97,4 +97,9 @@ QFuture<void> runOnPool(std::function<void()> job)
     return future;
 }
 
+bool waitForWorkers(int timeoutMs)
+{
+    return workerPool().waitForDone(timeoutMs);
+}
+
 } // namespace elumira

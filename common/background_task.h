@@ -16,6 +16,9 @@ namespace elumira {
 // Runs job on the program's worker pool (not Qt's global one) and returns its future, finished once job has
 // returned.
 QFuture<void> runOnPool(std::function<void()> job);
+// Waits up to timeoutMs until no job of the program's worker pool is queued or running; true when none is.
+// Their completions may still wait in the UI thread's queue.
+bool waitForWorkers(int timeoutMs);
 
 // A hand-over of data from one thread to another that happens through the Qt library's own locks: the sender
 // calls handOver after writing, the receiver tookOver before reading. They compile to nothing except in a

@@ -27,8 +27,9 @@ QList<TReaderPanel::Loan> TReaderPanel::loans() const
         const TReaderSettings *settings = m_books.settings(sheet->objectName());
         if (!view || !book || !settings)
             continue;
-        list.append({sheet, book->judul, view->PageIndex() + 1, view->PageCount(),
-                     std::max(0, kIdleLimit - settings->IdleTime)});
+        // Once the limit is reached the book goes back at its next report, whatever the member does.
+        const int secondsLeft = settings->ReadStatus == 0 ? 0 : std::max(0, kIdleLimit - settings->IdleTime);
+        list.append({sheet, book->judul, view->PageIndex() + 1, view->PageCount(), secondsLeft});
     }
     return list;
 }

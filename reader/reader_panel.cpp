@@ -448,8 +448,7 @@ void TReaderPanel::removeBook(QWidget *sheet)
     TPdfControl *view = viewOf(sheet);
     if (!view)
         return;
-    // The tab waits for the next book without the last one's warning, and its search and hits go with it.
-    hideIdleWarning(sheet);
+    // The book's search and hits go with it.
     if (m_search && m_hits->view() == view)
         cancelSearch();
     if (m_hits->view() == view)
@@ -463,11 +462,40 @@ void TReaderPanel::removeBook(QWidget *sheet)
     m_books.removeSettings(sheet->objectName());
     if (TDetailBook *book = m_books.detailOfTab(sheet))
         m_books.removeDetail(book->id);
+    // The tab waits for the next book with nothing of the last one: its bars go with it, and so do the bars
+    // about it over the other books' pages.
+    for (QWidget *left : sheet->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        left->hide();
+        left->setObjectName(QString());
+        left->deleteLater();
+    }
     m_pageControl->setTabVisible(int(std::find(m_sheets.begin(), m_sheets.end(), sheet) - m_sheets.begin()), false);
     updateTabBar();
+    showIdleWarnings();
     m_openBookCount -= 1;
     showReturnState();
     showReaderComforts();
+    emit loansChanged();
+}
+
+void TReaderPanel::memberLoggedIn(const QString &member)
+{
+    QList<QWidget *> others;
+    for (QWidget *sheet : m_sheets) {
+        const TReaderSettings *settings = viewOf(sheet) ? m_books.settings(sheet->objectName()) : nullptr;
+        if (settings && settings->Member != member)
+            others.append(sheet);
+    }
+    if (others.isEmpty())
+        return;
+    keepWorkForLater();
+    for (QWidget *sheet : others) {
+        if (TReaderSettings *settings = m_books.settings(sheet->objectName())) {
+            settings->TimerIdle->stop();
+            settings->TimerChecking->stop();
+        }
+        removeBook(sheet);
+    }
 }
 
 void TReaderPanel::PDFViewPageChange(TPdfControl *sender)
@@ -490,11 +518,7 @@ void TReaderPanel::PDFViewMouseMove(TPdfControl *sender)
     QWidget *sheet = activeSheet();
     if (viewOf(sheet) != sender)
         return;
-    if (TReaderSettings *settings = m_books.settings(sheet->objectName()); settings && settings->IdleTime != 0) {
-        settings->IdleTime = 0;
-        emit loansChanged();
-    }
-    hideIdleWarning(sheet);
+    keepReading(sheet->objectName());
 }
 
 } // namespace elumira

@@ -181,8 +181,15 @@ public:
     static constexpr int kSearchFollowMs = 30;
     static constexpr const char *kIdleWarningText =
         "Buku ini akan dikembalikan otomatis dalam 2 menit karena tidak ada aktivitas.";
-    // The warning bar over a tab's pages, while it shows; null otherwise.
+    static constexpr const char *kIdleReturningText =
+        "Buku ini sedang dikembalikan otomatis karena tidak ada aktivitas.";
+    // The warning bar over a tab's pages about its own book, while it shows; null otherwise.
     QWidget *idleWarning(const QWidget *sheet) const;
+    // The bar over the pages of tab over that warns of the book in tab about; null when there is none.
+    QWidget *idleWarningAbout(const QWidget *over, const QWidget *about) const;
+    // The activity that keeps a book from its idle return ("Tetap Baca", the mouse over its pages); nothing once
+    // the limit is reached.
+    void keepReading(const QString &tabName);
     static constexpr int kReportPeriod = 300;
 
     // The book of a tab, if it holds one: its view, its records.
@@ -201,6 +208,9 @@ public:
     // Everything the member has done in the open books goes to their journals now: a note being written is
     // kept in its book first. For an end of the program or of the session that returns nothing.
     void keepWorkForLater();
+    // A member has logged in: the books another member opened are closed without a return, their work kept
+    // in that member's journals; the member's own stay as they are.
+    void memberLoggedIn(const QString &member);
 
     // A book's annotation document or copy log has changed: its journal is written within a second.
     void documentsChanged(const TPdfControl *view);
@@ -268,9 +278,11 @@ private:
     QString recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning);
     // The service has both documents of a returned book: its journal goes, when that opening wrote it last.
     void journalDone(const QString &member, const QString &bookId, const QString &openingId);
-    // The bar over a book's pages two minutes before its idle limit, and its going at any activity.
-    void showIdleWarning(QWidget *sheet);
-    void hideIdleWarning(QWidget *sheet);
+    // Puts up, changes or takes down the idle bars over every open book's pages and the marks on the tabs, as
+    // the books' idle times and read status now say.
+    void showIdleWarnings();
+    // Tells a member away from the window that a book is about to go back.
+    void notifyIdleWarning(QWidget *sheet);
 
     std::weak_ptr<TLekoraLib> m_lekora;
     Dialogs &m_dialogs;

@@ -29,16 +29,20 @@ void TReaderPanel::TimerTick(QTimer *sender)
         return;
     if (parts.value(1) == QLatin1String("TimerIdle")) {
         if (settings->IdleTime >= kIdleLimit) {
+            // From here the book goes back at its next report, whatever the member does.
             sender->stop();
             settings->ReadStatus = 0;
+            emit loansChanged();
+            showIdleWarnings();
         } else {
             settings->IdleTime += 1;
             emit loansChanged();
             // Past the limit no activity keeps the book: the member hears of it while it still can.
             if (settings->IdleTime == kIdleLimit - kIdleWarning) {
+                showIdleWarnings();
                 for (QWidget *sheet : m_sheets) {
                     if (sheet->objectName() == key)
-                        showIdleWarning(sheet);
+                        notifyIdleWarning(sheet);
                 }
             }
         }
@@ -84,7 +88,10 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
             if (candidate->objectName() == key)
                 sheet = candidate;
         }
-        // The service has heard that the book went back; its annotations and copied passages follow.
+        // The service has heard that the book went back; its annotations and copied passages follow, with a
+        // note the member was still writing.
+        if (m_host.keepUnsavedNotes)
+            m_host.keepUnsavedNotes(viewOf(sheet));
         const QString anotasi = documentText(settings->AnnotationObject);
         const QString textCopy = documentText(settings->TextCopyObject);
         const TDetailBook *book = m_books.detailOfTab(sheet);
@@ -122,6 +129,9 @@ void TReaderPanel::btnReturnClick()
         return;
     if (!m_dialogs.confirmYesNo(QStringLiteral("Selesai dan kembalikan Buku Ini?")))
         return;
+    // A note still being written for this book goes into its annotations before they are sent.
+    if (m_host.keepUnsavedNotes)
+        m_host.keepUnsavedNotes(view);
     const TDetailBook *book = m_books.detailOfTab(sheet);
     const int pageIndex = view->PageIndex();
     if (settings) {

@@ -95,6 +95,7 @@ bool TFormMain::answerFailed(const Json &answer, const QString &authText, const 
         m_dialogs.error(authText);
         ShowBrowserView(Chromium1);
         loadLoginPage();
+        nobodyLoggedIn();
     } else {
         m_dialogs.error(jsonText(answer, "msg"));
         if (afterOther)
@@ -115,7 +116,7 @@ bool TFormMain::logInChainStops(const Json &answer)
     m_dialogs.warning(message);
     loadLoginPage();
     // The header bar belongs to a logged-in member, as after a log-out.
-    PanelHeader->hide();
+    nobodyLoggedIn();
     return true;
 }
 
@@ -127,6 +128,7 @@ void TFormMain::LoginDone(Json answer)
     m_lekora.setUserJson(answer);
     if (logInChainStops(answer))
         return;
+    memberLoggedIn();
     PanelHeader->show();
     startPageTask(QStringLiteral("BannerRequest"),
                   [](const TLekoraLib &lekora) {
@@ -310,7 +312,7 @@ void TFormMain::LogoutDone(Json)
     // The answer is not read: the member leaves whatever the service said.
     ShowBrowserView(Chromium1);
     loadLoginPage();
-    PanelHeader->hide();
+    nobodyLoggedIn();
 }
 
 } // namespace elumira

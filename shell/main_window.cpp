@@ -151,13 +151,18 @@ void TFormMain::buildWindow(QWebEngineProfile *profile)
     host.showLoginPage = [this] {
         ShowBrowserView(Chromium1);
         loadLoginPage();
+        nobodyLoggedIn();
     };
     host.showDownloadProgress = [this](qint64 received, qint64 total) {
         Chromium3->runScript(QStringLiteral("window.showDownloadProgress && window.showDownloadProgress(%1, %2);")
                                  .arg(received)
                                  .arg(total));
     };
-    host.showReader = [this] { btnReaderClick(); };
+    // A book whose opening ends after the member's session did stays out of sight with the others.
+    host.showReader = [this] {
+        if (m_loggedIn)
+            btnReaderClick();
+    };
     host.closing = [this] { return Closing; };
     host.showBookInfo = [this](QWidget *sheet) {
         if (m_showBookInfo)
@@ -165,6 +170,10 @@ void TFormMain::buildWindow(QWebEngineProfile *profile)
     };
     host.showAnnotSettings = [this] { m_annotSettings->showWindow(); };
     host.showLibrary = [this] { btnLibraryClick(); };
+    host.keepUnsavedNotes = [this](TPdfControl *view) {
+        if (m_sticky)
+            m_sticky->keepFor(view);
+    };
     m_reader = new TReaderPanel(m_lekoraShared, m_dialogs, PanelToolbar, PageControl1, {TabSheet1, TabSheet2, TabSheet3},
                                 OpenBookCount, SearchBusy, std::move(host), this);
     connect(m_reader->toolbar().btnReturn, &QToolButton::clicked, this, &TFormMain::btnReturnClick);
@@ -360,12 +369,41 @@ void TFormMain::endAtOnce()
     }
 }
 
+void TFormMain::memberLoggedIn()
+{
+    m_loggedIn = true;
+    m_reader->memberLoggedIn(m_lekora.UserId());
+}
+
+void TFormMain::nobodyLoggedIn()
+{
+    m_loggedIn = false;
+    PanelHeader->hide();
+    m_loanPanel->hide();
+    if (m_surfaces->currentWidget() == PanelReader)
+        ShowBrowserView(Chromium1);
+    if (!m_reader->holdsBook())
+        return;
+    // A note being written goes into its book and every book's work into its journal; the windows that show a
+    // book's notes and details close, so that whoever sits down next sees nothing of them.
+    m_reader->keepWorkForLater();
+    if (m_notes)
+        m_notes->close();
+    if (m_showBookInfo)
+        m_showBookInfo(nullptr);
+}
+
 bool TFormMain::FormCloseQuery()
 {
+    // With nobody logged in, the books in the reader cannot be returned from this computer: the program ends
+    // and their work waits in their member's journals.
     if (holdsBook()) {
-        m_dialogs.warning(
-            QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum menutup aplikasi ini"));
-        return false;
+        if (m_loggedIn) {
+            m_dialogs.warning(QStringLiteral(
+                "Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum menutup aplikasi ini"));
+            return false;
+        }
+        m_reader->keepWorkForLater();
     }
 
     Closing = true;

@@ -73,6 +73,13 @@ public:
     // The desktop ends the program (log-out, shutdown): whatever is open, every open book's work goes to its
     // journal now, requests under way give up and the window agrees to close without asking anything.
     void endAtOnce();
+    // A member has logged in: another member's books left in the reader are closed (their work kept in their
+    // journals), the same member's come back as they were.
+    void memberLoggedIn();
+    // Nobody is logged in any more: the reader, the loan panel and the windows of the open books are out of
+    // reach until someone logs in; the books stay, with their work in their journals.
+    void nobodyLoggedIn();
+    bool loggedIn() const { return m_loggedIn; }
 
     void ShowBrowserView(TChromium *view);
     void btnLibraryClick();
@@ -279,6 +286,8 @@ private:
     // Number of the newest page request; a completion of an older one finds it changed.
     quint64 m_pageRequest = 0;
     bool m_created = false;
+    // A member is logged in: from a successful log-in until a log-out, a refused log-in step or "Auth Failed".
+    bool m_loggedIn = false;
     bool m_shown = false;
 };
 

@@ -104,4 +104,34 @@ TEST_F(AnnotationWalkTest, marksSurviveTheReturnAndComeBackWithTheNextLoan)
     EXPECT_LT(qBlue(after.pixel(line.left() + 2, line.top() + 1)), 140);
 }
 
+TEST_F(AnnotationWalkTest, aNoteBeingWritten_whenTheMemberReturnsTheBook_goesBackWithIt)
+{
+    logIn();
+    elumira::TPdfControl *view = openFromDetail(QStringLiteral("1003"), window->TabSheet1);
+    ASSERT_NE(view, nullptr);
+    elumira::TReaderPanel &reader = *window->reader();
+    QWidget *viewport = view->viewport();
+    ASSERT_TRUE(waitUntil([&] { return viewport->isVisible(); }));
+    const QRect page = view->GetPageRect();
+
+    QTest::mouseClick(reader.toolbar().btnAnnotText, Qt::LeftButton);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, page.topLeft() + QPoint(page.width() / 2, 300));
+    elumira::TFormSticky &sticky = *window->stickyWindow();
+    ASSERT_TRUE(sticky.isVisible());
+    QTest::keyClicks(sticky.RichEdit1, QStringLiteral("Belum sempat disimpan"));
+
+    // The member returns the book without pressing the note's save button.
+    dialogs.scriptAnswers({Dialogs::Answer::Yes});
+    QTest::mouseClick(reader.toolbar().btnReturn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/wl/saveAnotasi") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !reader.holdsBook(); }));
+    const Json sent = Json::parse(service->control().requests("/api/wl/saveAnotasi")["requests"][0]["body"].get<std::string>());
+    ASSERT_EQ(sent["data"].size(), 1u);
+    EXPECT_EQ(sent["data"][0]["type"], "NOTES");
+    EXPECT_EQ(sent["data"][0]["text"], "Belum sempat disimpan");
+    EXPECT_FALSE(sticky.isVisible());
+    ASSERT_EQ(dialogs.boxes().size(), 1) << "only the question whether to return";
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Selesai dan kembalikan Buku Ini?"));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The member's view of where they stand: the loan panel's countdown before an idle return, and the in-book
 // search's progress, its cancel and its list of hits, with real clicks and keys.
+#include "common/background_task.h"
 #include "reader/loan_panel.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
@@ -195,8 +196,11 @@ TEST_F(LoansAndHitsTest, searchOnTheLongBook_showsItsProgress_andEscOrTheClearBu
         EXPECT_FALSE(panel->searchRunning()) << how;
         EXPECT_FALSE(searchProgress().startsWith(QStringLiteral("Mencari"))) << how;
     }
-    // Long after, nothing of either search has come: no box, no page, no hits.
-    QTest::qWait(1500);
+    // Once the page texts are read and both searches' workers have ended, with whatever they would have shown
+    // delivered, nothing of either search has come: no box, no page, no hits.
+    ASSERT_TRUE(waitUntil([&] { return !searchProgress().startsWith(QStringLiteral("Membaca")); }, 300000));
+    ASSERT_TRUE(elumira::waitForWorkers(300000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(dialogs.boxes().isEmpty());
     EXPECT_EQ(view(0)->PageIndex(), 0);
     EXPECT_EQ(panel->searchHits().rowCount(), 0);

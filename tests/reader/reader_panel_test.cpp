@@ -6,6 +6,7 @@
 #include "demo/service.h"
 #include "reader/book_text_index.h"
 #include "reader/engine_turn.h"
+#include "reader/loan_panel.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
 #include "service/lekora_lib.h"
@@ -377,13 +378,87 @@ TEST_F(ReaderPanelTest, idleWarning_twoMinutesBeforeTheLimit_takesNoFocus_andGoe
         EXPECT_EQ(window.focusWidget(), bar().edSearch);
         EXPECT_EQ(s.ReadStatus, 1);
     }
-    // Without activity the idle limit comes as it always did, the warning shown on the way; the book's return
-    // leaves no warning in the tab for the next book.
+    // A warning that was shown and kept leaves nothing that counts as a book once the book is back.
+    dialogs.scriptAnswers({Dialogs::Answer::Yes});
+    panel->btnReturnClick();
+    ASSERT_TRUE(waitUntil([&] { return openBooks == 0; }));
+    EXPECT_FALSE(panel->holdsBook());
+    EXPECT_TRUE(sheet(0)->findChildren<QWidget *>(QStringLiteral("IdleWarning")).isEmpty());
+}
+
+TEST_F(ReaderPanelTest, idleLimitReached_theBarSaysTheBookIsGoingBack_andNothingKeepsIt)
+{
+    openFromService(QStringLiteral("1003"));
+    TReaderSettings &s = settings(0);
+    s.TimerIdle->stop();
+    s.TimerChecking->stop();
     tick(s.TimerIdle, TReaderPanel::kIdleLimit + 1);
-    EXPECT_EQ(s.ReadStatus, 0);
+    ASSERT_EQ(s.ReadStatus, 0);
+    QWidget *warning = panel->idleWarning(sheet(0));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->findChild<QLabel *>(QStringLiteral("IdleWarningText"))->text(),
+              QStringLiteral("Buku ini sedang dikembalikan otomatis karena tidak ada aktivitas."));
+    EXPECT_FALSE(warning->findChild<QPushButton *>(QStringLiteral("btnKeepReading"))->isVisible());
+
+    // Neither the mouse nor a keep asked for some other way gives the book back its time.
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), view(0)->viewport()->mapToGlobal(QPointF(30, 30)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view(0)->viewport(), &move);
+    panel->keepReading(sheet(0)->objectName());
+    EXPECT_EQ(s.IdleTime, TReaderPanel::kIdleLimit);
     EXPECT_NE(panel->idleWarning(sheet(0)), nullptr);
-    panel->removeBook(sheet(0));
+    ASSERT_EQ(panel->loans().size(), 1);
+    EXPECT_EQ(elumira::TLoanPanel::timeLeftText(panel->loans().first().secondsLeft),
+              QStringLiteral("Segera dikembalikan otomatis"));
+
+    // The next report takes it back, and nothing of it stays in the tab.
+    tick(s.TimerChecking, TReaderPanel::kReportPeriod + 1);
+    ASSERT_TRUE(waitUntil([&] { return openBooks == 0; }));
+    EXPECT_NE(lastRequestTo("/api/wl/updateReadStatus")["body"].get<std::string>().find("status=0"), std::string::npos);
+    EXPECT_FALSE(panel->holdsBook());
     EXPECT_EQ(panel->idleWarning(sheet(0)), nullptr);
+    EXPECT_TRUE(sheet(0)->findChildren<QWidget *>(QStringLiteral("IdleWarning")).isEmpty());
+}
+
+TEST_F(ReaderPanelTest, idleWarning_ofABookBehind_marksItsTab_andABarOverTheBookInFrontKeepsIt)
+{
+    openFromService(QStringLiteral("1003"));
+    openFromService(QStringLiteral("1004"));
+    tabs->setCurrentIndex(0);
+    TReaderSettings &behind = settings(1);
+    for (TReaderSettings *s : {&settings(0), &behind}) {
+        s->TimerIdle->stop();
+        s->TimerChecking->stop();
+    }
+    const QString title = panel->books().detailOfTab(sheet(1))->judul;
+    ASSERT_EQ(tabs->tabText(1), title);
+
+    tick(behind.TimerIdle, TReaderPanel::kIdleLimit - TReaderPanel::kIdleWarning);
+    EXPECT_NE(tabs->tabText(1), title);
+    EXPECT_TRUE(tabs->tabText(1).endsWith(title)) << tabs->tabText(1).toStdString();
+    EXPECT_EQ(tabs->tabText(0), panel->books().detailOfTab(sheet(0))->judul);
+    EXPECT_EQ(panel->idleWarning(sheet(0)), nullptr) << "the book in front is not the one going back";
+    QWidget *bar = panel->idleWarningAbout(sheet(0), sheet(1));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible()) << "the bar is over the pages the member is looking at";
+    EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("IdleWarningText"))->text(),
+              QStringLiteral("Buku \"%1\" akan dikembalikan otomatis dalam 2 menit karena tidak ada aktivitas.")
+                  .arg(title));
+    auto *keep = bar->findChild<QPushButton *>(QStringLiteral("btnKeepReading"));
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(keep->text(), QStringLiteral("Tetap Baca"));
+    QTest::mouseClick(keep, Qt::LeftButton);
+    EXPECT_EQ(behind.IdleTime, 0) << "Tetap Baca keeps the book it names";
+    EXPECT_EQ(panel->idleWarningAbout(sheet(0), sheet(1)), nullptr);
+    EXPECT_EQ(tabs->tabText(1), title);
+
+    // Warned again and then returned by itself: every bar about it goes with it.
+    tick(behind.TimerIdle, TReaderPanel::kIdleLimit + 1);
+    ASSERT_NE(panel->idleWarningAbout(sheet(0), sheet(1)), nullptr);
+    tick(behind.TimerChecking, TReaderPanel::kReportPeriod + 1);
+    ASSERT_TRUE(waitUntil([&] { return view(1) == nullptr; }));
+    EXPECT_EQ(panel->idleWarningAbout(sheet(0), sheet(1)), nullptr);
+    EXPECT_TRUE(sheet(0)->findChildren<QWidget *>(QStringLiteral("IdleWarningFor_TabSheet2")).isEmpty());
 }
 
 TEST_F(ReaderPanelTest, statusReportForABookReturnedMeanwhile_doesNothing)

@@ -167,32 +167,25 @@ TEST_F(MainWindowTest, show_updateAccepted_startsTheUpdaterAndCloses)
     EXPECT_FALSE(currentUrl(window->Chromium1).endsWith(QLatin1String("/login.html")));
 }
 
-TEST_F(MainWindowTest, close_withABookOpen_isRefusedUntilItIsReturned)
+TEST_F(MainWindowTest, close_withNoBookOpen_goesThroughWhateverWidgetsTheTabsHold)
 {
     createWindow();
     window->show();
     const QString dataPath = lekora->DataPath();
-    auto *book = new QLabel(QStringLiteral("buku"), window->TabSheet2);
+    // What a tab holds is no book: a bar or any other widget left in it keeps nobody in.
+    new QLabel(QStringLiteral("buku"), window->TabSheet2);
+    EXPECT_FALSE(window->holdsBook());
 
-    EXPECT_FALSE(window->close());
-    ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes().first().kind, Dialogs::Kind::Warning);
-    EXPECT_EQ(dialogs.boxes().first().text,
-              QStringLiteral("Harap kembalikan terlebih dahulu semua buku yang anda baca sebelum menutup aplikasi ini"));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->Closing);
-    EXPECT_TRUE(QDir(dataPath).exists());
-
-    delete book;
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(window->Closing);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
     EXPECT_EQ(lekora, nullptr);
     EXPECT_FALSE(QDir(dataPath).exists());
 
     // A page message still on its way finds the window closed and the service client gone: nothing happens.
     window->ProcessMessageReceived(window->Chromium1, elumira::ProcessMessage(QStringLiteral("loadKategori")));
     EXPECT_TRUE(window->Chromium4->url().isEmpty() || window->Chromium4->url() == QUrl(QStringLiteral("about:blank")));
-    EXPECT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
 TEST_F(MainWindowTest, headerButtons_switchSurfacesAndKeepTheFrontView)

@@ -16,7 +16,12 @@ AnnotReader::~AnnotReader()
 
 bool AnnotReader::buildAnnotations(std::weak_ptr<TLekoraLib> lekora)
 {
-    if (!buildReader(std::move(lekora), dialogs))
+    ReaderHost host;
+    host.keepUnsavedNotes = [this](TPdfControl *view) {
+        if (sticky)
+            sticky->keepFor(view);
+    };
+    if (!buildReader(std::move(lekora), dialogs, std::move(host)))
         return false;
     books = std::make_unique<AnnotBooks>(*panel);
     sticky = std::make_unique<TFormSticky>(*books, dialogs);

@@ -107,7 +107,7 @@ std::string MainWindowOnDemo::detailState() const
     return state;
 }
 
-void MainWindowOnDemo::logIn()
+void MainWindowOnDemo::logIn(const char *email, const char *password)
 {
     QWebEnginePage *page = window->Chromium1->page();
     // The log-in page can be written and loaded once more just after it first showed (a failed log-in chain ends
@@ -117,7 +117,7 @@ void MainWindowOnDemo::logIn()
         "(function () { var e = document.getElementById('email'), p = document.getElementById('kata_sandi'),"
         " b = document.getElementById('btnLogin'); if (!e || !p || !b) return false;"
         " e.value = '%1'; p.value = '%2'; b.click(); return true; })()")
-                                    .arg(QLatin1String(kEmail), QLatin1String(kPassword));
+                                    .arg(QLatin1String(email), QLatin1String(password));
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0)
             std::cerr << "log-in: the form is filled and sent again\n";

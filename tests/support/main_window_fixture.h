@@ -49,7 +49,7 @@ protected:
     std::string detailState() const;
 
     // Logs in through the log-in page, as the member would, and waits for the home page.
-    void logIn();
+    void logIn(const char *email = kEmail, const char *password = kPassword);
     // Opens a demo book from its detail page, as the member would: the book's detail, then "BACA". Gives the
     // book's view once it is open in tab, null (with the test's failure recorded) when it never opened.
     TPdfControl *openFromDetail(const QString &id, QWidget *tab);
