@@ -96,14 +96,18 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
         const QString textCopy = documentText(settings->TextCopyObject);
         const TDetailBook *book = m_books.detailOfTab(sheet);
         const QString bookId = book ? book->id : QString();
+        // The book's records go with it: what the journal's removal needs is taken first.
+        const QString member = settings->Member;
+        const QString opening = settings->OpeningId;
         settings->TimerIdle->stop();
         settings->TimerChecking->stop();
         removeBook(sheet);
+        settings = nullptr;
         if (std::shared_ptr<TLekoraLib> lekora = m_lekora.lock()) {
             runTask<QString>(
                 QStringLiteral("saveDocuments"), this,
                 [lekora, anotasi, textCopy] { return saveDocuments(*lekora, anotasi, textCopy); },
-                [this, member = settings->Member, opening = settings->OpeningId, bookId](QString unsaved) {
+                [this, member, opening, bookId](QString unsaved) {
                     // The journal stays for a document the service did not take; the next opening offers it.
                     if (unsaved.isEmpty())
                         journalDone(member, bookId, opening);

@@ -242,7 +242,7 @@ void TFormMain::placeLoanPopup()
 
 void TFormMain::btnLoansClick()
 {
-    if (m_loanPanel->isVisible()) {
+    if (m_loanPanel->isVisible() || !m_loggedIn) {
         m_loanPanel->hide();
         return;
     }
@@ -466,6 +466,9 @@ void TFormMain::btnLibraryClick()
 
 void TFormMain::btnReaderClick()
 {
+    // The books in the reader belong to a logged-in member: nobody else reaches them.
+    if (!m_loggedIn)
+        return;
     m_surfaces->setCurrentWidget(PanelReader);
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -35,6 +36,12 @@ const char kOtherPassword[] = "Pustaka88";
 class MemberSessionWalkTest : public elumira::test::MainWindowOnDemo
 {
 protected:
+    // Each walk starts with no journal left by an earlier one: a book left open there would come back here.
+    void SetUp() override
+    {
+        QDir(elumira::journal::folder()).removeRecursively();
+        MainWindowOnDemo::SetUp();
+    }
     TReaderPanel &reader() { return *window->reader(); }
     TReaderSettings &settingsOf(QWidget *sheet) { return *reader().books().settings(sheet->objectName()); }
     // The reading timers are driven by the test, a second per tick.
@@ -74,10 +81,12 @@ protected:
 TEST_F(MemberSessionWalkTest, afterAnIdleWarning_theReturnedBookLetsTheMemberLogOutAndClose)
 {
     logIn();
-    for (const char *how : {"Tetap Baca, then the return button", "the idle return"}) {
+    // A book each: the same book's detail page asked for again could be answered by the page already shown.
+    for (const auto &[how, book] : {std::pair{"Tetap Baca, then the return button", "1003"},
+                                    std::pair{"the idle return", "1002"}}) {
         SCOPED_TRACE(how);
         dialogs.clear();
-        ASSERT_NE(openFromDetail(QStringLiteral("1003"), window->TabSheet1), nullptr);
+        ASSERT_NE(openFromDetail(QLatin1String(book), window->TabSheet1), nullptr);
         TReaderSettings &settings = settingsOf(window->TabSheet1);
         stopTimers(settings);
         tick(settings.TimerIdle, TReaderPanel::kIdleLimit - TReaderPanel::kIdleWarning);
@@ -174,6 +183,17 @@ TEST_F(MemberSessionWalkTest, authFailedThenAnotherMember_findsNoneOfTheBooks_wh
     reader().writeJournals();
     EXPECT_EQ(elumira::journal::read(second, QStringLiteral("1003")).kind, elumira::journal::Found::Read);
     EXPECT_EQ(elumira::journal::read(first, QStringLiteral("1003")).kind, elumira::journal::Found::None);
+
+    // The first member comes back: the second member's book closes in its turn, and the first member's mark is
+    // in their book again at its next opening.
+    loseTheSession();
+    logIn();
+    EXPECT_EQ(reader().viewOf(window->TabSheet1), nullptr);
+    ASSERT_NE(openFromDetail(QStringLiteral("1009"), window->TabSheet1), nullptr);
+    const Json &entries = settingsOf(window->TabSheet1).AnnotationObject["data"];
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["text"], "catatan anggota pertama");
+    EXPECT_EQ(requestsTo("/api/wl/bookReturn"), 0u);
 }
 
 } // namespace

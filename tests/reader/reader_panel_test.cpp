@@ -246,6 +246,13 @@ TEST_F(ReaderPanelTest, timers_idleLimitAndReportPeriodCountedInTicks)
     s.TimerIdle->stop();
     s.TimerChecking->stop();
     s.TimerIdle->start();
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 40), view(0)->viewport()->mapToGlobal(QPointF(30, 40)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    // Before the limit, moving the mouse over the view starts the count again.
+    tick(s.TimerIdle, 100);
+    QApplication::sendEvent(view(0)->viewport(), &move);
+    EXPECT_EQ(s.IdleTime, 0);
+
     tick(s.TimerIdle, 1800);
     EXPECT_EQ(s.ReadStatus, 1);
     EXPECT_TRUE(s.TimerIdle->isActive());
@@ -253,11 +260,9 @@ TEST_F(ReaderPanelTest, timers_idleLimitAndReportPeriodCountedInTicks)
     EXPECT_EQ(s.ReadStatus, 0) << "the 1801st tick reaches the idle limit";
     EXPECT_FALSE(s.TimerIdle->isActive());
 
-    // Moving the mouse over the view resets the count but not the status.
-    QMouseEvent move(QEvent::MouseMove, QPointF(30, 40), view(0)->viewport()->mapToGlobal(QPointF(30, 40)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    // From the limit on nothing keeps the book: the mouse changes neither the count nor the status.
     QApplication::sendEvent(view(0)->viewport(), &move);
-    EXPECT_EQ(s.IdleTime, 0);
+    EXPECT_EQ(s.IdleTime, 1800);
     EXPECT_EQ(s.ReadStatus, 0);
 }
 

@@ -193,6 +193,10 @@ TEST_F(MainWindowTest, headerButtons_switchSurfacesAndKeepTheFrontView)
     createWindow();
     window->show();
     window->ShowBrowserView(window->Chromium4);
+    // Nobody logged in: the reader stays out of reach.
+    window->btnReader->click();
+    EXPECT_EQ(window->frontSurface(), window->panelBrowser);
+    window->memberLoggedIn();
     window->btnReader->click();
     EXPECT_EQ(window->frontSurface(), window->PanelReader);
     window->btnLibrary->click();
@@ -220,6 +224,7 @@ TEST_F(MainWindowTest, loanPanel_opensUnderItsButtonOrBesideThePages_andTheMembe
 {
     elumira::programSettings().setValue(QLatin1String(TFormMain::kLoanPanelDockedKey), false);
     createWindow();
+    window->memberLoggedIn();
     window->PanelHeader->show();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -250,6 +255,7 @@ TEST_F(MainWindowTest, loanPanel_opensUnderItsButtonOrBesideThePages_andTheMembe
     // The next start finds it where the member left it; unpinned, it is a small window again.
     window.reset();
     createWindow();
+    window->memberLoggedIn();
     window->PanelHeader->show();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

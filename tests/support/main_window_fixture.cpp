@@ -136,8 +136,20 @@ TPdfControl *MainWindowOnDemo::openFromDetail(const QString &id, QWidget *tab)
 {
     send(QStringLiteral("detail"), {id});
     TReaderPanel &reader = *window->reader();
-    const bool opened = waitUntil([&] { return waitShowing(window->Chromium3, "detail.html", 2000); })
-                        && click(window->Chromium3, QStringLiteral(".btn-baca"))
+    // The detail view may still show an earlier book's page: "BACA" is pressed only on the page written from
+    // this book's answer, which names its title.
+    const auto thisBooksPage = [&] {
+        const Json *detail = lekora->DetailContentJson();
+        if (!detail || !detail->contains("data") || !(*detail)["data"].is_object()
+            || (*detail)["data"].value("id", std::string()) != id.toStdString())
+            return false;
+        const QString title = QString::fromStdString((*detail)["data"].value("judul", std::string()));
+        const QString script =
+            QStringLiteral("document.readyState === 'complete' && document.body.innerText.indexOf(%1) >= 0")
+                .arg(QString::fromStdString(Json(title.toStdString()).dump()));
+        return showing(window->Chromium3, "detail.html") && evaluate(window->Chromium3->page(), script, 2000).toBool();
+    };
+    const bool opened = waitUntil(thisBooksPage, 30000) && click(window->Chromium3, QStringLiteral(".btn-baca"))
                         && waitUntil([&] { return reader.books().detailOfTab(tab) != nullptr; });
     EXPECT_TRUE(opened) << "book " << id.toStdString() << " never opened: " << detailState();
     return opened ? reader.viewOf(tab) : nullptr;
