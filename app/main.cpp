@@ -1,5 +1,6 @@
 // Entry point of e-Lumira Telmarin.
 #include "app/single_instance.h"
+#include "app/splash.h"
 #include "app/startup.h"
 #include "common/allocator.h"
 #include "shell/message_box_dialogs.h"
@@ -63,7 +64,11 @@ int main(int argc, char *argv[])
     elumira::MessageBoxDialogs dialogs;
     elumira::ElumiraProgram program(dialogs);
     QObject::connect(&instance, &elumira::SingleInstance::anotherStart, &app, [&program] {
-        if (QWidget *window = program.mainWindow()) {
+        // While the start-up is still under way its splash is what the member sees.
+        QWidget *window = program.mainWindow();
+        if ((!window || !window->isVisible()) && program.splash() && program.splash()->isVisible())
+            window = program.splash();
+        if (window) {
             window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
             window->show();
             window->raise();
