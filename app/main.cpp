@@ -30,8 +30,7 @@ int main(int argc, char *argv[])
 
     elumira::MessageBoxDialogs dialogs;
     elumira::ElumiraProgram program(dialogs);
-    QObject::connect(&termination, &elumira::TerminationSignals::requested, &app,
-                     [&program] { program.endAtOnce(); });
+    QObject::connect(&termination, &elumira::TerminationSignals::requested, &app, [&program] { program.endAtOnce(); });
     QObject::connect(&instance, &elumira::SingleInstance::anotherStart, &app, [&program] {
         // While the start-up is still under way its splash is what the member sees.
         QWidget *window = program.mainWindow();

@@ -123,8 +123,8 @@ bool SingleInstance::usableFolder(const QString &folder, QString *reason)
         return false;
     }
     if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
-        *reason = QStringLiteral("other accounts can enter the folder and it cannot be closed to them: ")
-            + systemError();
+        *reason =
+            QStringLiteral("other accounts can enter the folder and it cannot be closed to them: ") + systemError();
         return false;
     }
     return true;
@@ -135,8 +135,7 @@ bool SingleInstance::claim()
     for (const QString &folder : std::as_const(m_candidates)) {
         QString reason;
         if (!usableFolder(folder, &reason)) {
-            qCInfo(lcInstance, "the one-program lock cannot be kept in %s: %s", qPrintable(folder),
-                   qPrintable(reason));
+            qCInfo(lcInstance, "the one-program lock cannot be kept in %s: %s", qPrintable(folder), qPrintable(reason));
             continue;
         }
         m_folder = folder;

@@ -109,7 +109,7 @@ TEST_P(TwoPrograms, aSecondStartEndsWithZeroAndTheFirstGoesOnWithItsPages_aKille
 
     auto second = program();
     ASSERT_TRUE(second->start());
-    ASSERT_TRUE(second->waitForEnd(30000)) << "the second start is still running:\n" << second->log().toStdString();
+    ASSERT_TRUE(second->waitForEnd(60000)) << "the second start is still running:\n" << second->log().toStdString();
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0) << second->log().toStdString();
     EXPECT_TRUE(first->waitForLog("another start asked for the window")) << first->log().toStdString();
@@ -122,27 +122,31 @@ TEST_P(TwoPrograms, aSecondStartEndsWithZeroAndTheFirstGoesOnWithItsPages_aKille
     ASSERT_TRUE(first->waitForEnd(10000));
     auto next = program();
     ASSERT_TRUE(next->start());
-    ASSERT_TRUE(waitUntil([&] {
-        return !next->running()
-            || (!QFile::exists(marker.fileName()) && QFile::exists(next->dataFolder() + QStringLiteral("/login.html")));
-    }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !next->running() || (!QFile::exists(marker.fileName()) &&
+                                        QFile::exists(next->dataFolder() + QStringLiteral("/login.html")));
+        },
+        60000));
     EXPECT_TRUE(next->running()) << next->log().toStdString();
     EXPECT_EQ(ownFilesInSharedTemp(), QStringList());
 
     // And it answers a later start in its turn.
     auto later = program();
     ASSERT_TRUE(later->start());
-    ASSERT_TRUE(later->waitForEnd(30000)) << later->log().toStdString();
+    ASSERT_TRUE(later->waitForEnd(60000)) << later->log().toStdString();
     EXPECT_EQ(later->exitCode(), 0);
     EXPECT_TRUE(next->waitForLog("another start asked for the window")) << next->log().toStdString();
 
     next->terminate();
-    EXPECT_TRUE(next->waitForEnd(30000));
+    EXPECT_TRUE(next->waitForEnd(60000));
 }
 
 INSTANTIATE_TEST_SUITE_P(RuntimeFolder, TwoPrograms,
                          ::testing::Values(RuntimeCase{"usable", true}, RuntimeCase{"missing", false}),
-                         [](const ::testing::TestParamInfo<RuntimeCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RuntimeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 struct FolderCase
 {

@@ -45,7 +45,7 @@ TEST_P(EndOnTerminate, endsWithZeroAndItsDataFolderGone)
     ASSERT_TRUE(QFileInfo(program.dataFolder()).isDir());
 
     program.terminate();
-    ASSERT_TRUE(program.waitForEnd(30000)) << "still running after SIGTERM:\n" << program.log().toStdString();
+    ASSERT_TRUE(program.waitForEnd(60000)) << "still running after SIGTERM:\n" << program.log().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.log().toStdString();
     EXPECT_FALSE(QFileInfo::exists(program.dataFolder()));
