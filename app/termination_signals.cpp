@@ -3,6 +3,7 @@
 
 #include <QSocketNotifier>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
@@ -14,7 +15,7 @@ namespace {
 
 // [0] is written by the handler, [1] is read on the user-interface thread. Both ends never block: a burst of
 // signals that fills the pair loses bytes, not the handler's thread.
-int s_signalSocket[2] = {-1, -1};
+std::array<int, 2> s_signalSocket = {-1, -1};
 
 void onTerminationSignal(int)
 {
@@ -28,12 +29,12 @@ void onTerminationSignal(int)
 
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, s_signalSocket) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, s_signalSocket.data()) != 0)
         return;
     m_notifier = new QSocketNotifier(s_signalSocket[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char bytes[64];
-        while (::read(s_signalSocket[1], bytes, sizeof bytes) > 0) {
+        std::array<char, 64> bytes;
+        while (::read(s_signalSocket[1], bytes.data(), bytes.size()) > 0) {
         }
         emit requested();
     });

@@ -78,7 +78,7 @@ protected:
     }
 
     // What the program left in the shared temporary folder under its own name.
-    QStringList ownFilesInSharedTemp() const
+    [[nodiscard]] QStringList ownFilesInSharedTemp() const
     {
         return QDir(sharedTemp).entryList({QStringLiteral("elumira*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
     }
@@ -148,55 +148,49 @@ INSTANTIATE_TEST_SUITE_P(RuntimeFolder, TwoPrograms,
                              return std::string(info.param.name);
                          });
 
-struct FolderCase
+TEST(SingleInstance, claim_keepsTheLockInAFolderOnlyTheAccountCanEnter_orGoesOnAloneWithoutOne)
 {
-    const char *name;
-    // Makes what stands at path before the claim.
-    void (*prepare)(const QString &path);
-    bool usable;
-};
-
-const FolderCase kFolderCases[] = {
-    {"missing_isMadeOwnerOnly", [](const QString &) {}, true},
-    {"openToOthers_isNarrowed",
-     [](const QString &path) {
-         QDir().mkpath(path);
-         ::chmod(QFile::encodeName(path).constData(), 0777);
-     },
-     true},
-    {"aFile_isRefusedAndTheStartGoesOnAlone",
-     [](const QString &path) {
-         QFile file(path);
-         file.open(QIODevice::WriteOnly);
-     },
-     false},
-};
-
-class LockFolder : public ::testing::TestWithParam<FolderCase>
-{
-};
-
-TEST_P(LockFolder, claim)
-{
-    QTemporaryDir root;
-    const QString path = root.filePath(QStringLiteral("lock"));
-    GetParam().prepare(path);
-    SingleInstance instance(QStringLiteral("elumira-test"), path);
-    EXPECT_TRUE(instance.claim());
-    if (GetParam().usable) {
-        EXPECT_EQ(instance.folder(), path);
-        EXPECT_EQ(accessBits(path), 0700);
-        EXPECT_TRUE(QFile::exists(instance.lockPath()));
-        EXPECT_TRUE(instance.listening());
-        EXPECT_EQ(QFileInfo(instance.serverName()).absolutePath(), path);
-    } else {
-        EXPECT_EQ(instance.folder(), QString());
-        EXPECT_FALSE(instance.listening());
+    struct Case
+    {
+        const char *name;
+        // Makes what stands at the folder's place before the claim.
+        void (*prepare)(const QString &path);
+        bool usable;
+    };
+    const Case cases[] = {
+        {"missing: made owner-only", [](const QString &) {}, true},
+        {"open to others: narrowed",
+         [](const QString &path) {
+             QDir().mkpath(path);
+             ::chmod(QFile::encodeName(path).constData(), 0777);
+         },
+         true},
+        {"a file: refused, the start goes on alone",
+         [](const QString &path) {
+             QFile file(path);
+             file.open(QIODevice::WriteOnly);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString path = root.filePath(QStringLiteral("lock"));
+        c.prepare(path);
+        SingleInstance instance(QStringLiteral("elumira-test"), path);
+        EXPECT_TRUE(instance.claim());
+        if (c.usable) {
+            EXPECT_EQ(instance.folder(), path);
+            EXPECT_EQ(accessBits(path), 0700);
+            EXPECT_TRUE(QFile::exists(instance.lockPath()));
+            EXPECT_TRUE(instance.listening());
+            EXPECT_EQ(QFileInfo(instance.serverName()).absolutePath(), path);
+        } else {
+            EXPECT_EQ(instance.folder(), QString());
+            EXPECT_FALSE(instance.listening());
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, LockFolder, ::testing::ValuesIn(kFolderCases),
-                         [](const ::testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
 
 TEST(SingleInstance, aSecondStartIsRefusedAndAsksTheFirstForItsWindow_untilTheFirstEnds)
 {
