@@ -165,8 +165,10 @@ bool SingleInstance::claim()
 
 void SingleInstance::listen()
 {
+    // The folder is the account's alone, which keeps other accounts from the socket. The server's own access
+    // options are left off: with them Qt binds elsewhere and renames the socket over whatever is at the name,
+    // which would hide a failure to listen.
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *caller = m_server->nextPendingConnection()) {
             connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
