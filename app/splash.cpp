@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPointer>
 #include <QSvgRenderer>
@@ -28,6 +29,8 @@ void paintLogo(QPainter &painter, const QRectF &box)
 }
 
 const QColor kSilver(192, 192, 192);
+
+Q_LOGGING_CATEGORY(lcVersion, "elumira.version", QtInfoMsg)
 
 } // namespace
 
@@ -104,9 +107,11 @@ void TFormSplash::FormShow()
 void TFormSplash::taskMessage(int message, const QString &text)
 {
     if (message == 2) {
+        qCInfo(lcVersion, "the version check ends the program: %s", qPrintable(text));
         m_dialogs.warning(text);
         m_terminate = true;
     } else if (message == 3) {
+        qCInfo(lcVersion, "the version check offers an update: %s", qPrintable(m_update.url));
         m_update.accepted = m_dialogs.confirmOkCancel(text);
     }
 }

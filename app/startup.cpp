@@ -11,10 +11,17 @@
 #include "shell/browser_profile.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QWebEngineProfile>
 
 namespace elumira {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcProgram, "elumira.program", QtInfoMsg)
+
+} // namespace
 
 ElumiraProgram::ElumiraProgram(Dialogs &dialogs) : m_dialogs(dialogs) {}
 
@@ -73,18 +80,39 @@ int ElumiraProgram::run()
         else
             m_bookInfo->hide();
     });
-    m_main->setReleaseOnClose([this] { m_splash.reset(); });
+    // When the program ends at once the splash may be the one showing a box right now: it goes when run()
+    // returns, not from under that box.
+    m_main->setReleaseOnClose([this] {
+        if (!m_ending)
+            m_splash.reset();
+    });
 
-    while (!m_splash->completed())
+    while (!m_splash->completed() && !m_ending)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     m_splash->hide();
 
     if (m_splash->terminateRequested())
         return 0;
+    // The main loop forgets an end asked for before it starts (QCoreApplication::exit only ends loops under way):
+    // such an end is seen here instead.
+    if (m_ending)
+        return 0;
 
     m_main->setGeometry(screen);
     m_main->showMaximized();
     return QApplication::exec();
+}
+
+void ElumiraProgram::endAtOnce()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    qCInfo(lcProgram, "the program ends at the desktop's request");
+    if (m_main)
+        m_main->endAtOnce();
+    // Ends every event loop under way, the main one and any box's; a box opened from now on returns at once.
+    QCoreApplication::exit(0);
 }
 
 } // namespace elumira

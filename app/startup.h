@@ -23,9 +23,15 @@ public:
     explicit ElumiraProgram(Dialogs &dialogs);
     ~ElumiraProgram();
 
-    // Starts the program and runs it until the main window closes or the version check ends it.
-    // Returns the exit code.
+    // Starts the program and runs it until the main window closes, the version check ends it or endAtOnce is
+    // called. Returns the exit code.
     int run();
+
+    // The desktop ends the program (log-out, shutdown): every open book's work goes to its journal, requests give
+    // up, and every event loop ends, a box's included; run() then returns 0 wherever the start-up had got to, and
+    // the data folder goes with the program as after an ordinary close.
+    void endAtOnce();
+    bool ending() const { return m_ending; }
 
     TFormSplash *splash() const { return m_splash.get(); }
     TFormMain *mainWindow() const { return m_main.get(); }
@@ -47,6 +53,7 @@ private:
     std::unique_ptr<TFormForgotPass> m_forgotPassword;
     std::unique_ptr<TFormRegistrasi> m_registration;
     std::unique_ptr<TFormMain> m_main;
+    bool m_ending = false;
 };
 
 } // namespace elumira
