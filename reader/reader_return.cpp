@@ -96,6 +96,9 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
         const QString textCopy = documentText(settings->TextCopyObject);
         const TDetailBook *book = m_books.detailOfTab(sheet);
         const QString bookId = book ? book->id : QString();
+        // The records go with the book: whose journal it is and which opening wrote it are kept for the saves.
+        const QString member = settings->Member;
+        const QString opening = settings->OpeningId;
         settings->TimerIdle->stop();
         settings->TimerChecking->stop();
         removeBook(sheet);
@@ -103,7 +106,7 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
             runTask<QString>(
                 QStringLiteral("saveDocuments"), this,
                 [lekora, anotasi, textCopy] { return saveDocuments(*lekora, anotasi, textCopy); },
-                [this, member = settings->Member, opening = settings->OpeningId, bookId](QString unsaved) {
+                [this, member, opening, bookId](QString unsaved) {
                     // The journal stays for a document the service did not take; the next opening offers it.
                     if (unsaved.isEmpty())
                         journalDone(member, bookId, opening);
