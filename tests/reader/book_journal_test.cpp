@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 using elumira::Json;
 using elumira::RecordingDialogs;
@@ -34,7 +35,7 @@ namespace {
 
 const char *const kChildVariable = "ELUMIRA_JOURNAL_CHILD";
 const QString kBook = QStringLiteral("1009");
-const QString kPassageStart = QStringLiteral("Hujan");
+const char *const kCopiedMark = "JOURNALED ";
 
 // A member's reader with the annotation tools, logged in to the service the environment names.
 struct MemberReader : elumira::test::AnnotReader
@@ -101,7 +102,8 @@ TEST(JournalChild, opensMarksAndWaitsToBeKilled)
         return written.is_object() && written["anotasi"]["data"].dump().find("RECTANGLE") != std::string::npos
                && written["text_copy"]["data"].size() == 1;
     }, 5000));
-    std::printf("JOURNALED\n");
+    // What the member copied, for the test to find in what the return sends.
+    std::printf("%s%s\n", kCopiedMark, reader.settings(0).TextCopyObject["data"][0].dump().c_str());
     std::fflush(stdout);
     QTest::qWait(120000);
 }
@@ -150,9 +152,12 @@ TEST_F(BookJournalTest, killedWithFreshMarks_theNextOpeningPutsThemBack_theRetur
     QByteArray said;
     ASSERT_TRUE(waitUntil([&] {
         said += child.readAllStandardOutput();
-        return said.contains("JOURNALED") || child.state() == QProcess::NotRunning;
+        return (said.contains(kCopiedMark) && said.endsWith('\n')) || child.state() == QProcess::NotRunning;
     }, 90000));
-    ASSERT_TRUE(said.contains("JOURNALED")) << said.toStdString() << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(said.contains(kCopiedMark)) << said.toStdString() << child.readAllStandardError().toStdString();
+    const QByteArray copiedLine = said.mid(said.indexOf(kCopiedMark) + qsizetype(std::strlen(kCopiedMark)));
+    const Json copied = Json::parse(copiedLine.trimmed().toStdString(), nullptr, false);
+    ASSERT_TRUE(copied.is_object() && copied.contains("text")) << copiedLine.toStdString();
     child.kill(); // SIGKILL: no handler, no clean-up, as a crash or a cut of power leaves it
     ASSERT_TRUE(child.waitForFinished());
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
@@ -176,11 +181,19 @@ TEST_F(BookJournalTest, killedWithFreshMarks_theNextOpeningPutsThemBack_theRetur
     EXPECT_EQ(reader.count("RECTANGLE"), 1);
     ASSERT_EQ(reader.settings(0).TextCopyObject["data"].size(), 1u);
 
+    const QString pageWords = reader.view(0)->pageText(5).simplified().remove(QLatin1Char(' '));
+
     reader.panel->btnReturnClick();
     ASSERT_TRUE(waitUntil([&] { return reader.openBooks == 0; }, 30000));
     EXPECT_TRUE(lastRequestTo("/api/wl/saveAnotasi").dump().find("RECTANGLE") != std::string::npos)
         << lastRequestTo("/api/wl/saveAnotasi").dump();
-    EXPECT_FALSE(lastRequestTo("/api/wl/copyText").is_null());
+    // The passage the killed program copied is the one sent: its page label and its words from the page.
+    const Json sent = lastRequestTo("/api/wl/copyText")["json"];
+    EXPECT_EQ(sent.value("data", Json()), Json::array({copied})) << sent.dump();
+    // The passage's lines are joined as they are, so the page's text is compared without its spaces.
+    const QString words = QString::fromStdString(copied.value("text", std::string())).remove(QLatin1Char(' '));
+    EXPECT_GE(words.size(), 20);
+    EXPECT_TRUE(pageWords.startsWith(words)) << words.toStdString() << " | " << pageWords.left(80).toStdString();
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(path); }));
 }
 
