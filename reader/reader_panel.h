@@ -274,7 +274,8 @@ private:
     void sidePanelFollowPage(TPdfControl *view);
     // The member the journals are kept for: the logged-in account's id, empty when there is none.
     QString memberId() const;
-    // Puts an opening book's journal in place of the documents it would start from; the box to show after.
+    // Puts an opening book's journal, merged with the service's document, in place of the documents it would start
+    // from; the box to show after.
     QString recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning);
     // The service has both documents of a returned book: its journal goes, when that opening wrote it last.
     void journalDone(const QString &member, const QString &bookId, const QString &openingId);
