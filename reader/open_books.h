@@ -87,6 +87,8 @@ public:
     QString OpeningId;
     // The service's annotation document this opening began from, written with every journal of it.
     journal::Base JournalBase;
+    // The member has been told that this book's journal cannot be written; they are told once.
+    bool JournalWarned = false;
 };
 
 // The two dictionaries: detail records by the book's id, reader settings by the tab's name. Each owns its

@@ -54,7 +54,7 @@ void TReaderPanel::writeJournals()
 {
     const QStringList pending = std::exchange(m_journalPending, {});
     for (const QString &tab : pending) {
-        const TReaderSettings *settings = m_books.settings(tab);
+        TReaderSettings *settings = m_books.settings(tab);
         QWidget *sheet = nullptr;
         for (QWidget *candidate : m_sheets)
             sheet = candidate->objectName() == tab ? candidate : sheet;
@@ -65,8 +65,16 @@ void TReaderPanel::writeJournals()
         const journal::Header header{settings->Member, book->id, settings->OpeningId, settings->JournalBase};
         journal::Failure failure = journal::Failure::None;
         QString detail;
-        if (!journal::write(header, settings->AnnotationObject, settings->TextCopyObject, &failure, &detail))
-            qWarning("the journal of book %s cannot be written: %s", qPrintable(book->id), qPrintable(detail));
+        if (journal::write(header, settings->AnnotationObject, settings->TextCopyObject, &failure, &detail)) {
+            showJournalWarning(sheet, QString());
+            continue;
+        }
+        qWarning("the journal of book %s cannot be written: %s", qPrintable(book->id), qPrintable(detail));
+        // The member hears of it once per book: the marks still go with the book when it is returned.
+        if (!settings->JournalWarned) {
+            settings->JournalWarned = true;
+            showJournalWarning(sheet, journal::reasonText(failure));
+        }
     }
 }
 
@@ -86,7 +94,7 @@ QString TReaderPanel::recoverJournal(TReaderSettings &settings, const QString &b
         settings.AnnotationObject = journal::merge(found.journal, settings.AnnotationObject);
         settings.TextCopyObject = found.journal.copies;
         // From now on the journal is this opening's, begun from the service's document of today, so that this
-        // opening's return removes it. When it cannot be written now, the next writing tries again.
+        // opening's return removes it. When it cannot be written now, the next writing tries again and says why.
         if (!journal::write({member, bookId, settings.OpeningId, settings.JournalBase}, settings.AnnotationObject,
                             settings.TextCopyObject)) {
             for (QWidget *sheet : m_sheets) {

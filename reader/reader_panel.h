@@ -279,6 +279,8 @@ private:
     QString recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning);
     // The service has both documents of a returned book: its journal goes, when that opening wrote it last.
     void journalDone(const QString &member, const QString &bookId, const QString &openingId);
+    // The bar over a tab's pages that says why its book's journal cannot be written; an empty reason takes it away.
+    void showJournalWarning(QWidget *sheet, const QString &reason);
     // Puts up, changes or takes down the idle bars over every open book's pages and the marks on the tabs, as
     // the books' idle times and read status now say.
     void showIdleWarnings();

@@ -2,7 +2,7 @@
 // marks (a child process of this test, ended with SIGKILL) loses nothing, since the next opening by the same
 // member puts the journal back and the return sends it; another member never sees it; a journal that cannot be
 // read, or is not in the journal's own layout, is set aside with a warning and the book opens as the library
-// keeps it; two computers' marks both survive.
+// keeps it; two computers' marks both survive; a journal that cannot be written is told in a bar over the book.
 // On files alone: removal by the opening that wrote it, clearing old set-aside copies, owner-only modes.
 #include "annotations/text_copy.h"
 #include "reader/book_journal.h"
@@ -17,7 +17,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -25,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -99,7 +104,8 @@ struct MemberReader : elumira::test::AnnotReader
         panel->btnReturnClick();
         return waitUntil([&] { return openBooks == before - 1; }, 30000);
     }
-
+    // The bar over the first tab's pages about its journal, when there is one.
+    QFrame *journalBar() { return sheet(0)->findChild<QFrame *>(QStringLiteral("JournalWarning")); }
     bool boxSaid(const QString &text)
     {
         return std::any_of(dialogs.boxes().begin(), dialogs.boxes().end(),
@@ -435,6 +441,113 @@ TEST_F(BookJournalTest, aJournalNotInTheJournalsLayout_isSetAsideLikeAnUnreadabl
         ASSERT_TRUE(reader.returnBook()) << c.name;
         EXPECT_EQ(lastRequestTo("/api/wl/saveAnotasi")["json"].value("data", Json()), library) << c.name;
     }
+}
+
+// A file system of 16 KB mounted for a test, filled to its last byte when asked; gone with the test.
+class SmallDisk
+{
+public:
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    // False, with the system's reason, when mounting is not permitted here.
+    bool mount(std::string *why)
+    {
+        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=16k,mode=0700") != 0) {
+            *why = std::strerror(errno);
+            return false;
+        }
+        m_mounted = true;
+        return true;
+    }
+    QString path() const { return m_dir.path(); }
+    // True when not a byte is left.
+    bool fill()
+    {
+        QFile filler(m_dir.path() + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return QStorageInfo(m_dir.path()).bytesAvailable() == 0;
+    }
+    void free() { QFile::remove(m_dir.path() + QStringLiteral("/filler")); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+QString unsafeText(const QString &reason)
+{
+    return QStringLiteral("Anotasi belum dapat diamankan di komputer ini: %1. Anotasi tetap dikirim saat buku "
+                          "dikembalikan.")
+        .arg(reason);
+}
+
+// Marks the open book and waits until the bar over its pages tells why its journal cannot be written.
+void expectToldWhy(MemberReader &reader, const QString &reason)
+{
+    ASSERT_FALSE(reader.drawRectangle(0.4).is_null());
+    ASSERT_TRUE(waitUntil([&] { return reader.journalBar() && !reader.journalBar()->isHidden(); }, 5000));
+    const auto *text = reader.journalBar()->findChild<QLabel *>(QStringLiteral("JournalWarningText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), unsafeText(reason));
+    // Another mark that cannot be kept either tells nothing more.
+    const qsizetype boxes = reader.dialogs.boxes().size();
+    ASSERT_FALSE(reader.drawRectangle(0.6).is_null());
+    reader.panel->writeJournals();
+    EXPECT_EQ(reader.sheet(0)->findChildren<QFrame *>(QStringLiteral("JournalWarning")).size(), 1);
+    EXPECT_EQ(reader.dialogs.boxes().size(), boxes);
+}
+
+TEST_F(BookJournalTest, aStateFolderThatIsAFile_isToldOnceOverTheBook_andTheReturnStillSendsTheMarks)
+{
+    QTemporaryDir place;
+    const QString notAFolder = place.path() + QStringLiteral("/state");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("XDG_STATE_HOME", notAFolder.toUtf8());
+
+    MemberReader reader;
+    ASSERT_TRUE(reader.logIn(QStringLiteral("bima.pratama@telmarin.example"), QStringLiteral("Pustaka88")));
+    ASSERT_TRUE(reader.open(kBook));
+    EXPECT_EQ(reader.journalBar(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectToldWhy(reader, QStringLiteral("folder penyimpanannya tidak dapat dibuat")));
+    ASSERT_TRUE(reader.returnBook());
+    EXPECT_EQ(lastRequestTo("/api/wl/saveAnotasi")["json"].value("data", Json()).size(), 2u);
+}
+
+TEST_F(BookJournalTest, aFullDisk_isToldOnceOverTheBook_andTheBarGoesOnceTheJournalIsWritten)
+{
+    SmallDisk disk;
+    std::string why;
+    if (!disk.mount(&why))
+        GTEST_SKIP() << "a file system cannot be mounted here: " << why;
+    qputenv("XDG_STATE_HOME", disk.path().toUtf8());
+    ASSERT_TRUE(disk.fill());
+
+    MemberReader reader;
+    ASSERT_TRUE(reader.logIn(QStringLiteral("bima.pratama@telmarin.example"), QStringLiteral("Pustaka88")));
+    ASSERT_TRUE(reader.open(kBook));
+    ASSERT_NO_FATAL_FAILURE(expectToldWhy(reader, QStringLiteral("ruang penyimpanan penuh")));
+
+    // Room again: the next change is journalled and the bar goes.
+    disk.free();
+    ASSERT_FALSE(reader.drawRectangle(0.8).is_null());
+    reader.panel->writeJournals();
+    EXPECT_TRUE(reader.journalBar()->isHidden());
+    EXPECT_EQ(journalEntries(reader.lekora->UserId()), reader.data());
+    // Full once more: the member has been told for this book already.
+    ASSERT_TRUE(disk.fill());
+    ASSERT_FALSE(reader.drawRectangle(0.1).is_null());
+    reader.panel->writeJournals();
+    EXPECT_TRUE(reader.journalBar()->isHidden());
+    EXPECT_EQ(journalEntries(reader.lekora->UserId()).size(), 3u);
 }
 
 // The journal's files alone, in a state folder of the test's own.
