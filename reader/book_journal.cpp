@@ -326,8 +326,8 @@ Found read(const QString &member, const QString &bookId)
         file.close();
     }
     if (journal) {
+        static_cast<Journal &>(found) = std::move(*journal);
         found.kind = Found::Read;
-        found.journal = std::move(*journal);
         return found;
     }
     found.kind = Found::SetAside;

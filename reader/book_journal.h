@@ -65,10 +65,10 @@ struct Journal
 // journal of this member's book in a layout this program writes, with every member of the kind it writes.
 std::optional<Journal> parse(const QByteArray &text, const QString &member, const QString &bookId);
 
-struct Found
+// The journal itself when read.
+struct Found : Journal
 {
     enum Kind { None, Read, SetAside } kind = None;
-    Journal journal;   // when read
     QString asidePath; // when set aside: where the journal that could not be read now is
 };
 // The member's journal of the book, when there is one. A journal that cannot be read, or that names another

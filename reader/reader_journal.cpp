@@ -91,8 +91,8 @@ QString TReaderPanel::recoverJournal(TReaderSettings &settings, const QString &b
     case journal::Found::Read:
         // The journal holds the member's work since the document it began from; what the service has gained since
         // (the member marked the book on another computer) is kept beside it.
-        settings.AnnotationObject = journal::merge(found.journal, settings.AnnotationObject);
-        settings.TextCopyObject = found.journal.copies;
+        settings.AnnotationObject = journal::merge(found, settings.AnnotationObject);
+        settings.TextCopyObject = found.copies;
         // From now on the journal is this opening's, begun from the service's document of today, so that this
         // opening's return removes it. When it cannot be written now, the next writing tries again and says why.
         if (!journal::write({member, bookId, settings.OpeningId, settings.JournalBase}, settings.AnnotationObject,
