@@ -1,6 +1,7 @@
 // The reading rules for service answers.
 #include "common/json_read.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace elumira {
@@ -27,7 +28,60 @@ const Json *member(const Json &object, const char *key)
     return it == object.end() ? nullptr : &*it;
 }
 
+// The deepest nesting of lists and objects in text, counted outside strings; stops counting past limit.
+int nestingDepth(std::string_view text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (inString) {
+            if (ch == '\\')
+                ++i; // the escaped character never ends the string
+            else if (ch == '"')
+                inString = false;
+            continue;
+        }
+        switch (ch) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+            break;
+        case ']':
+        case '}':
+            // A closing bracket too many is the parser's to refuse.
+            depth = std::max(0, depth - 1);
+            break;
+        default:
+            break;
+        }
+    }
+    return deepest;
+}
+
 } // namespace
+
+Json parseJsonBounded(std::string_view text, std::string *error, int maxDepth)
+{
+    if (nestingDepth(text, maxDepth) > maxDepth) {
+        if (error)
+            *error = "the JSON text nests deeper than " + std::to_string(maxDepth) + " levels";
+        return Json(Json::value_t::discarded);
+    }
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception &failure) {
+        if (error)
+            *error = failure.what();
+        return Json(Json::value_t::discarded);
+    }
+}
 
 QString jsonText(const Json &value)
 {

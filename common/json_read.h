@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace elumira {
 
@@ -17,6 +19,15 @@ class JsonShapeError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// How deep lists and objects may nest in any JSON text the program reads: far more than any answer, stored
+// document or journal holds, and far less than what would exhaust the stack of the code that walks, copies or
+// writes a tree.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses text as JSON. Text nested deeper than maxDepth is refused before any tree is built, like any other
+// malformed text: the result is discarded and error, when given, says why.
+Json parseJsonBounded(std::string_view text, std::string *error = nullptr, int maxDepth = kMaxJsonDepth);
 
 // A member read as text: a string unchanged, a number or boolean as its JSON text, null or missing as empty.
 QString jsonText(const Json &object, const char *key);

@@ -4,6 +4,7 @@
 
 #include "common/background_task.h"
 #include "common/json_read.h"
+#include "reader/book_journal.h"
 
 #include <QString>
 
@@ -84,6 +85,10 @@ public:
     // This opening of the book, unique within the program's runs: a journal is removed only by the opening
     // that wrote it.
     QString OpeningId;
+    // The service's annotation document this opening began from, written with every journal of it.
+    journal::Base JournalBase;
+    // The member has been told that this book's journal cannot be written; they are told once.
+    bool JournalWarned = false;
 };
 
 // The two dictionaries: detail records by the book's id, reader settings by the tab's name. Each owns its

@@ -54,7 +54,7 @@ void TReaderPanel::writeJournals()
 {
     const QStringList pending = std::exchange(m_journalPending, {});
     for (const QString &tab : pending) {
-        const TReaderSettings *settings = m_books.settings(tab);
+        TReaderSettings *settings = m_books.settings(tab);
         QWidget *sheet = nullptr;
         for (QWidget *candidate : m_sheets)
             sheet = candidate->objectName() == tab ? candidate : sheet;
@@ -62,24 +62,46 @@ void TReaderPanel::writeJournals()
         // The journal is the member's who opened the book, whoever is logged in now.
         if (!settings || !book || settings->Member.isEmpty())
             continue;
-        QString error;
-        if (!journal::write(settings->Member, book->id, settings->AnnotationObject, settings->TextCopyObject, &error))
-            qWarning("the journal of book %s cannot be written: %s", qPrintable(book->id), qPrintable(error));
+        const journal::Header header{settings->Member, book->id, settings->OpeningId, settings->JournalBase};
+        journal::Failure failure = journal::Failure::None;
+        QString detail;
+        if (journal::write(header, settings->AnnotationObject, settings->TextCopyObject, &failure, &detail)) {
+            showJournalWarning(sheet, QString());
+            continue;
+        }
+        qWarning("the journal of book %s cannot be written: %s", qPrintable(book->id), qPrintable(detail));
+        // The member hears of it once per book: the marks still go with the book when it is returned.
+        if (!settings->JournalWarned) {
+            settings->JournalWarned = true;
+            showJournalWarning(sheet, journal::reasonText(failure));
+        }
     }
 }
 
 QString TReaderPanel::recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning)
 {
     *warning = false;
-    const QString member = memberId();
+    // The service's document as the opening found it: every journal of this opening says it began there.
+    settings.JournalBase = journal::baseOf(settings.AnnotationObject);
+    const QString member = settings.Member;
     if (member.isEmpty())
         return {};
     const journal::Found found = journal::read(member, bookId);
     switch (found.kind) {
     case journal::Found::Read:
-        // The journal began from the service's document, so it holds all of it and the member's later work.
-        settings.AnnotationObject = found.annotations;
+        // The journal holds the member's work since the document it began from; what the service has gained since
+        // (the member marked the book on another computer) is kept beside it.
+        settings.AnnotationObject = journal::merge(found, settings.AnnotationObject);
         settings.TextCopyObject = found.copies;
+        // From now on the journal is this opening's, begun from the service's document of today, so that this
+        // opening's return removes it. When it cannot be written now, the next writing tries again and says why.
+        if (!journal::write({member, bookId, settings.OpeningId, settings.JournalBase}, settings.AnnotationObject,
+                            settings.TextCopyObject)) {
+            for (QWidget *sheet : m_sheets) {
+                if (m_books.settings(sheet->objectName()) == &settings)
+                    documentsChanged(viewOf(sheet));
+            }
+        }
         return QStringLiteral("Anotasi dan salinan teks dari sesi sebelumnya telah dipulihkan.");
     case journal::Found::SetAside:
         *warning = true;

@@ -274,10 +274,13 @@ private:
     void sidePanelFollowPage(TPdfControl *view);
     // The member the journals are kept for: the logged-in account's id, empty when there is none.
     QString memberId() const;
-    // Puts an opening book's journal in place of the documents it would start from; the box to show after.
+    // Puts an opening book's journal, merged with the service's document, in place of the documents it would start
+    // from; the box to show after.
     QString recoverJournal(TReaderSettings &settings, const QString &bookId, bool *warning);
     // The service has both documents of a returned book: its journal goes, when that opening wrote it last.
     void journalDone(const QString &member, const QString &bookId, const QString &openingId);
+    // The bar over a tab's pages that says why its book's journal cannot be written; an empty reason takes it away.
+    void showJournalWarning(QWidget *sheet, const QString &reason);
     // Puts up, changes or takes down the idle bars over every open book's pages and the marks on the tabs, as
     // the books' idle times and read status now say.
     void showIdleWarnings();

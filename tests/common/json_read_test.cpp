@@ -55,3 +55,47 @@ TEST(JsonRead, jsonListAndObject_missingReadEmpty_otherKindsThrow)
     for (const char *key : {"nul", "text", "list"})
         EXPECT_THROW(elumira::jsonObject(answer, key), elumira::JsonShapeError) << key;
 }
+
+namespace {
+
+std::string nested(int depth, const std::string &inside = {})
+{
+    return std::string(size_t(depth), '[') + inside + std::string(size_t(depth), ']');
+}
+
+} // namespace
+
+TEST(JsonRead, parseJsonBounded_nestingPastTheBound_isRefusedLikeMalformedText)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"lists at the bound", nested(64), true},
+        {"lists one past the bound", nested(65), false},
+        {"objects and lists at the bound", "{\"a\":" + nested(63) + "}", true},
+        {"objects and lists one past the bound", "{\"a\":{\"b\":" + nested(63) + "}}", false},
+        {"brackets inside a string", "[\"" + nested(100) + "\"]", true},
+        {"brackets after an escaped quote, inside the string", "[\"\\\"" + nested(100) + "\"]", true},
+        {"brackets after an escaped backslash, outside the string", "[\"\\\\\"," + nested(64) + "]", false},
+        {"cut off", "{\"a\":[1,", false},
+        {"not JSON", "anotasi", false},
+        {"a closing bracket too many", "[]]", false},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        const Json parsed = elumira::parseJsonBounded(c.text, &error);
+        EXPECT_EQ(!parsed.is_discarded(), c.accepted) << c.name;
+        EXPECT_EQ(error.empty(), c.accepted) << c.name << ": " << error;
+    }
+}
+
+TEST(JsonRead, parseJsonBounded_aHundredThousandNestedLists_isRefusedWithoutATree)
+{
+    std::string error;
+    const Json parsed = elumira::parseJsonBounded("{\"data\":" + nested(100000) + "}", &error);
+    ASSERT_TRUE(parsed.is_discarded());
+    EXPECT_NE(error.find("64"), std::string::npos) << error;
+}
