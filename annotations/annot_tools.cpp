@@ -10,6 +10,7 @@
 #include "reader/reader_panel.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -299,7 +300,12 @@ void TAnnotTools::PDFViewDblClick(TPdfControl *sender)
         } else if (settings->CurrentAnnotDeleteState
                    && (type == QLatin1String(annot::kRectangle) || type == QLatin1String(annot::kHighlight)
                        || type == QLatin1String(annot::kInk))) {
-            if (m_dialogs.confirmOkCancel(QStringLiteral("Hapus Anotasi?"))) {
+            const QPointer<TPdfControl> asked(sender);
+            const bool confirmed = m_dialogs.confirmOkCancel(QStringLiteral("Hapus Anotasi?"));
+            // The box let the book's reports run: a book gone back meanwhile took its view and records with it.
+            if (!asked)
+                return;
+            if (confirmed) {
                 // The box may have let other events run; the entry is deleted only if it is still there.
                 const Json &data = annot::entries(settings->AnnotationObject);
                 if (activeBook(sender) == settings && size_t(position) < data.size() && data[size_t(position)] == entry) {

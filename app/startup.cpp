@@ -5,8 +5,9 @@
 #include "forms/bookmark.h"
 #include "forms/forgot_pass.h"
 #include "forms/info_buku.h"
-#include "reader/reader_panel.h"
 #include "forms/user_register.h"
+#include "reader/book_journal.h"
+#include "reader/reader_panel.h"
 #include "resources/program_resources.h"
 #include "shell/browser_profile.h"
 
@@ -48,6 +49,9 @@ int ElumiraProgram::run()
     m_profile.reset(createBrowserProfile());
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // Journals set aside long ago go at every start, whether or not a book is opened in this run.
+    journal::tidyOnce();
 
     // Showing the splash creates the service client (which rebuilds the data folder) and starts the
     // version check.

@@ -1,11 +1,16 @@
 // Recording implementation of the message-box seam.
 #include "common/dialogs.h"
 
+#include <utility>
+
 namespace elumira {
 
 Dialogs::Answer RecordingDialogs::show(Kind kind, const QString &text, Buttons buttons)
 {
     m_boxes.append({kind, text, buttons, QString()});
+    // What happens while the member reads the box and before they answer.
+    if (std::function<void()> meanwhile = std::exchange(m_meanwhile, {}))
+        meanwhile();
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     if (buttons == Buttons::Yes)

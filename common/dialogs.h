@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace elumira {
 
 // Shows a message box and returns the member's answer. The product shows real boxes; tests record them.
@@ -51,10 +53,14 @@ public:
     void scriptAnswers(QList<Answer> answers) { m_answers = std::move(answers); }
     const QList<Box> &boxes() const { return m_boxes; }
     void clear() { m_boxes.clear(); }
+    // Runs once while the next box is open, before it is answered: the events a real box lets through then
+    // (timers, answers from the service).
+    void whileNextBoxOpen(std::function<void()> meanwhile) { m_meanwhile = std::move(meanwhile); }
 
 private:
     QList<Box> m_boxes;
     QList<Answer> m_answers;
+    std::function<void()> m_meanwhile;
 };
 
 } // namespace elumira

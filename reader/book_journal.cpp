@@ -175,20 +175,6 @@ Failure diagnose(Failure otherwise, qint64 needed)
     return otherwise;
 }
 
-// The folder is cleared once per run, at its first use; a run may see several folders (tests do).
-void tidyOnce()
-{
-    static QMutex lock;
-    static QSet<QString> tidied;
-    const QString journals = folder();
-    {
-        QMutexLocker locked(&lock);
-        if (tidied.contains(journals))
-            return;
-        tidied.insert(journals);
-    }
-    tidy();
-}
 
 } // namespace
 
@@ -411,6 +397,20 @@ void tidy(const QDateTime &now)
         else
             setOwnerOnly(info.filePath(), 0600);
     }
+}
+
+void tidyOnce()
+{
+    static QMutex lock;
+    static QSet<QString> tidied;
+    const QString journals = folder();
+    {
+        QMutexLocker locked(&lock);
+        if (tidied.contains(journals))
+            return;
+        tidied.insert(journals);
+    }
+    tidy();
 }
 
 } // namespace elumira::journal

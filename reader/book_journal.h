@@ -88,5 +88,8 @@ void remove(const QString &member, const QString &bookId, const QString &opening
 // Removes set-aside journals older than kSetAsideDays, and temporary files of writings that never finished,
 // from the journal folder. Done by itself at the first use of the folder in each run.
 void tidy(const QDateTime &now = QDateTime::currentDateTimeUtc());
+// Tidies the journal folder once per run and folder: the program does so at its start, and every use of a
+// folder not tidied yet does so first (a run may see several folders: tests do).
+void tidyOnce();
 
 } // namespace elumira::journal

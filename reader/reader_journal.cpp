@@ -66,11 +66,14 @@ void TReaderPanel::writeJournals()
         journal::Failure failure = journal::Failure::None;
         QString detail;
         if (journal::write(header, settings->AnnotationObject, settings->TextCopyObject, &failure, &detail)) {
+            // Written again: the bar goes, and a later failure is told anew.
+            settings->JournalWarned = false;
             showJournalWarning(sheet, QString());
             continue;
         }
         qWarning("the journal of book %s cannot be written: %s", qPrintable(book->id), qPrintable(detail));
-        // The member hears of it once per book: the marks still go with the book when it is returned.
+        // The member hears of it once while the writes keep failing: the marks still go with the book when it is
+        // returned.
         if (!settings->JournalWarned) {
             settings->JournalWarned = true;
             showJournalWarning(sheet, journal::reasonText(failure));

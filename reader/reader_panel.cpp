@@ -438,6 +438,8 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
     opening.bytes.clear();
     showReturnState();
     showReaderComforts();
+    // A book already about to go back is named over the new book's pages too.
+    showIdleWarnings();
     if (!journalMessage.isEmpty())
         journalWarning ? m_dialogs.warning(journalMessage) : m_dialogs.information(journalMessage);
     return true;
@@ -478,13 +480,32 @@ void TReaderPanel::removeBook(QWidget *sheet)
     emit loansChanged();
 }
 
+void TReaderPanel::nobodyLoggedIn()
+{
+    // The member is not here to read or to be warned, and the service no longer takes their reports: the books'
+    // clocks stand still until someone logs in. A return already under way runs to its end.
+    for (QWidget *sheet : m_sheets) {
+        TReaderSettings *settings = viewOf(sheet) ? m_books.settings(sheet->objectName()) : nullptr;
+        if (settings && !settings->Returning) {
+            settings->TimerIdle->stop();
+            settings->TimerChecking->stop();
+        }
+    }
+}
+
 void TReaderPanel::memberLoggedIn(const QString &member)
 {
     QList<QWidget *> others;
     for (QWidget *sheet : m_sheets) {
-        const TReaderSettings *settings = viewOf(sheet) ? m_books.settings(sheet->objectName()) : nullptr;
-        if (settings && settings->Member != member)
+        TReaderSettings *settings = viewOf(sheet) ? m_books.settings(sheet->objectName()) : nullptr;
+        if (settings && settings->Member != member) {
             others.append(sheet);
+        } else if (settings && !settings->Returning) {
+            // The member's own books go on where they stood; one past its idle limit goes back at its next report.
+            settings->TimerChecking->start();
+            if (settings->ReadStatus != 0)
+                settings->TimerIdle->start();
+        }
     }
     if (others.isEmpty())
         return;

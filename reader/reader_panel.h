@@ -211,6 +211,8 @@ public:
     // A member has logged in: the books another member opened are closed without a return, their work kept
     // in that member's journals; the member's own stay as they are.
     void memberLoggedIn(const QString &member);
+    // Nobody is logged in: the open books' idle clocks and reports stand still until someone logs in.
+    void nobodyLoggedIn();
 
     // A book's annotation document or copy log has changed: its journal is written within a second.
     void documentsChanged(const TPdfControl *view);
@@ -281,6 +283,8 @@ private:
     void journalDone(const QString &member, const QString &bookId, const QString &openingId);
     // The bar over a tab's pages that says why its book's journal cannot be written; an empty reason takes it away.
     void showJournalWarning(QWidget *sheet, const QString &reason);
+    // A note still being written for the book of view goes into its annotations, and they go to its journal now.
+    void keepNotesInJournal(TPdfControl *view);
     // Puts up, changes or takes down the idle bars over every open book's pages and the marks on the tabs, as
     // the books' idle times and read status now say.
     void showIdleWarnings();

@@ -6,6 +6,7 @@
 #include "reader/pdf_control.h"
 #include "service/lekora_lib.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace elumira {
@@ -90,8 +91,7 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
         }
         // The service has heard that the book went back; its annotations and copied passages follow, with a
         // note the member was still writing.
-        if (m_host.keepUnsavedNotes)
-            m_host.keepUnsavedNotes(viewOf(sheet));
+        keepNotesInJournal(viewOf(sheet));
         const QString anotasi = documentText(settings->AnnotationObject);
         const QString textCopy = documentText(settings->TextCopyObject);
         const TDetailBook *book = m_books.detailOfTab(sheet);
@@ -121,6 +121,14 @@ void TReaderPanel::ReadStatusDone(const QString &key, const Json &answer)
     }
 }
 
+void TReaderPanel::keepNotesInJournal(TPdfControl *view)
+{
+    if (!view || !m_host.keepUnsavedNotes)
+        return;
+    m_host.keepUnsavedNotes(view);
+    writeJournals();
+}
+
 void TReaderPanel::btnReturnClick()
 {
     QWidget *sheet = activeSheet();
@@ -131,11 +139,18 @@ void TReaderPanel::btnReturnClick()
     // A return already on its way is not asked for twice.
     if (settings && settings->Returning)
         return;
+    const QPointer<TPdfControl> asked(view);
     if (!m_dialogs.confirmYesNo(QStringLiteral("Selesai dan kembalikan Buku Ini?")))
         return;
-    // A note still being written for this book goes into its annotations before they are sent.
-    if (m_host.keepUnsavedNotes)
-        m_host.keepUnsavedNotes(view);
+    // The box let the book's reports run: it may have gone back by itself meanwhile.
+    if (!asked || viewOf(sheet) != view)
+        return;
+    settings = m_books.settings(sheet->objectName());
+    if (settings && settings->Returning)
+        return;
+    // A note still being written for this book goes into its annotations before they are sent, and into its
+    // journal, which stays until the service has them.
+    keepNotesInJournal(view);
     const TDetailBook *book = m_books.detailOfTab(sheet);
     const int pageIndex = view->PageIndex();
     if (settings) {

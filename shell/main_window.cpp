@@ -384,6 +384,7 @@ void TFormMain::nobodyLoggedIn()
         ShowBrowserView(Chromium1);
     if (!m_reader->holdsBook())
         return;
+    m_reader->nobodyLoggedIn();
     // A note being written goes into its book and every book's work into its journal; the windows that show a
     // book's notes and details close, so that whoever sits down next sees nothing of them.
     m_reader->keepWorkForLater();

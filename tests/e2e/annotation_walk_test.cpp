@@ -2,8 +2,10 @@
 // three painted where they were when the book is borrowed again.
 #include "annotations/annot_document.h"
 #include "annotations/sticky_notes.h"
+#include "reader/book_journal.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
+#include "service/lekora_lib.h"
 #include "shell/tchromium.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/test_support.h"
@@ -132,6 +134,25 @@ TEST_F(AnnotationWalkTest, aNoteBeingWritten_whenTheMemberReturnsTheBook_goesBac
     EXPECT_FALSE(sticky.isVisible());
     ASSERT_EQ(dialogs.boxes().size(), 1) << "only the question whether to return";
     EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Selesai dan kembalikan Buku Ini?"));
+
+    // When the service then refuses the annotations, the note waits in the book's journal for the next opening.
+    const QString member = lekora->UserId();
+    view = openFromDetail(QStringLiteral("1004"), window->TabSheet1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->viewport()->isVisible(); }));
+    QTest::mouseClick(reader.toolbar().btnAnnotText, Qt::LeftButton);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->GetPageRect().topLeft() + QPoint(40, 300));
+    ASSERT_TRUE(sticky.isVisible());
+    QTest::keyClicks(sticky.RichEdit1, QStringLiteral("Disimpan di jurnal"));
+    addFault("/api/wl/saveAnotasi", 500, R"({"code":"500","msg":"Gagal"})");
+    dialogs.scriptAnswers({Dialogs::Answer::Yes});
+    QTest::mouseClick(reader.toolbar().btnReturn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/wl/saveAnotasi") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !reader.holdsBook(); }));
+    const elumira::journal::Found kept = elumira::journal::read(member, QStringLiteral("1004"));
+    ASSERT_EQ(kept.kind, elumira::journal::Found::Read);
+    ASSERT_EQ(kept.annotations["data"].size(), 1u);
+    EXPECT_EQ(kept.annotations["data"][0]["text"], "Disimpan di jurnal");
 }
 
 } // namespace

@@ -134,6 +134,9 @@ TEST_F(MemberSessionWalkTest, authFailedWithABookOpen_theReaderWaitsOutOfReach_a
     ASSERT_TRUE(window->findChild<elumira::TLoanPanel *>()->isVisible());
 
     loseTheSession();
+    // The book's clocks stand still while its member is away: nothing warns of it or takes it back meanwhile.
+    EXPECT_FALSE(settingsOf(window->TabSheet1).TimerIdle->isActive());
+    EXPECT_FALSE(settingsOf(window->TabSheet1).TimerChecking->isActive());
     // Nobody is logged in: neither the reader nor the loan panel can be reached, and the window can be closed
     // later with the book's work in its journal.
     EXPECT_EQ(window->frontSurface(), window->panelBrowser);
@@ -151,6 +154,25 @@ TEST_F(MemberSessionWalkTest, authFailedWithABookOpen_theReaderWaitsOutOfReach_a
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]["text"], "catatan pertama");
     EXPECT_EQ(requestsTo("/api/wl/bookReturn"), 0u);
+    EXPECT_TRUE(settingsOf(window->TabSheet1).TimerIdle->isActive());
+    EXPECT_TRUE(settingsOf(window->TabSheet1).TimerChecking->isActive());
+}
+
+TEST_F(MemberSessionWalkTest, theDesktopEndsTheProgram_withABookOpen_itsLastMarkIsInItsJournal)
+{
+    logIn();
+    const QString member = lekora->UserId();
+    ASSERT_NE(openFromDetail(QStringLiteral("1009"), window->TabSheet1), nullptr);
+    // Marked just now: the journal's own delay has not passed yet.
+    mark(window->TabSheet1, "tanda terakhir");
+    window->endAtOnce();
+    const elumira::journal::Found kept = elumira::journal::read(member, QStringLiteral("1009"));
+    ASSERT_EQ(kept.kind, elumira::journal::Found::Read);
+    ASSERT_EQ(kept.annotations["data"].size(), 1u);
+    EXPECT_EQ(kept.annotations["data"][0]["text"], "tanda terakhir");
+    dialogs.clear();
+    EXPECT_TRUE(window->close()) << "the desktop is not kept waiting";
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
 TEST_F(MemberSessionWalkTest, authFailedThenAnotherMember_findsNoneOfTheBooks_whoseMarksWaitForTheirMember)

@@ -542,11 +542,11 @@ TEST_F(BookJournalTest, aFullDisk_isToldOnceOverTheBook_andTheBarGoesOnceTheJour
     reader.panel->writeJournals();
     EXPECT_TRUE(reader.journalBar()->isHidden());
     EXPECT_EQ(journalEntries(reader.lekora->UserId()), reader.data());
-    // Full once more: the member has been told for this book already.
+    // Full once more: the work written since is safe, and the member is told again about what is not.
     ASSERT_TRUE(disk.fill());
     ASSERT_FALSE(reader.drawRectangle(0.1).is_null());
     reader.panel->writeJournals();
-    EXPECT_TRUE(reader.journalBar()->isHidden());
+    ASSERT_NO_FATAL_FAILURE(expectToldWhy(reader, QStringLiteral("ruang penyimpanan penuh")));
     EXPECT_EQ(journalEntries(reader.lekora->UserId()).size(), 3u);
 }
 

@@ -457,13 +457,48 @@ TEST_F(ReaderPanelTest, idleWarning_ofABookBehind_marksItsTab_andABarOverTheBook
     EXPECT_EQ(panel->idleWarningAbout(sheet(0), sheet(1)), nullptr);
     EXPECT_EQ(tabs->tabText(1), title);
 
-    // Warned again and then returned by itself: every bar about it goes with it.
-    tick(behind.TimerIdle, TReaderPanel::kIdleLimit + 1);
+    // Warned again, then another book is opened and comes to the front: the warning is over its pages too.
+    tick(behind.TimerIdle, TReaderPanel::kIdleLimit - TReaderPanel::kIdleWarning);
+    openFromService(QStringLiteral("1005"));
+    settings(2).TimerIdle->stop();
+    settings(2).TimerChecking->stop();
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    QWidget *overNew = panel->idleWarningAbout(sheet(2), sheet(1));
+    ASSERT_NE(overNew, nullptr);
+    EXPECT_TRUE(overNew->isVisible());
+    EXPECT_TRUE(overNew->findChild<QPushButton *>(QStringLiteral("btnKeepReading"))->isVisible());
+
+    // Then returned by itself: every bar about it goes with it.
+    tick(behind.TimerIdle, TReaderPanel::kIdleWarning + 1);
     ASSERT_NE(panel->idleWarningAbout(sheet(0), sheet(1)), nullptr);
     tick(behind.TimerChecking, TReaderPanel::kReportPeriod + 1);
     ASSERT_TRUE(waitUntil([&] { return view(1) == nullptr; }));
-    EXPECT_EQ(panel->idleWarningAbout(sheet(0), sheet(1)), nullptr);
-    EXPECT_TRUE(sheet(0)->findChildren<QWidget *>(QStringLiteral("IdleWarningFor_TabSheet2")).isEmpty());
+    for (int over : {0, 2}) {
+        EXPECT_EQ(panel->idleWarningAbout(sheet(over), sheet(1)), nullptr);
+        EXPECT_TRUE(sheet(over)->findChildren<QWidget *>(QStringLiteral("IdleWarningFor_TabSheet2")).isEmpty());
+    }
+}
+
+TEST_F(ReaderPanelTest, aBookGoneBackWhileTheReturnBoxIsOpen_isNotReturnedAgain)
+{
+    openFromService(QStringLiteral("1003"));
+    TReaderSettings &s = settings(0);
+    s.TimerIdle->stop();
+    s.TimerChecking->stop();
+    tick(s.TimerIdle, TReaderPanel::kIdleLimit + 1);
+    ASSERT_EQ(s.ReadStatus, 0);
+    const size_t returnsBefore = requestsTo("/api/wl/bookReturn");
+
+    // The member presses "Selesai Baca" and, while the box waits, the book's report takes it back.
+    dialogs.whileNextBoxOpen([&] {
+        tick(s.TimerChecking, TReaderPanel::kReportPeriod + 1);
+        ASSERT_TRUE(waitUntil([&] { return view(0) == nullptr; }));
+    });
+    dialogs.scriptAnswers({Dialogs::Answer::Yes});
+    panel->btnReturnClick();
+    EXPECT_EQ(view(0), nullptr);
+    EXPECT_EQ(openBooks, 0);
+    EXPECT_EQ(requestsTo("/api/wl/bookReturn"), returnsBefore) << "the book went back once, by its report";
 }
 
 TEST_F(ReaderPanelTest, statusReportForABookReturnedMeanwhile_doesNothing)
