@@ -14,6 +14,7 @@
 
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 using elumira::Dialogs;
@@ -135,7 +136,8 @@ TEST_F(AnnotationWalkTest, aNoteBeingWritten_whenTheMemberReturnsTheBook_goesBac
     ASSERT_EQ(dialogs.boxes().size(), 1) << "only the question whether to return";
     EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Selesai dan kembalikan Buku Ini?"));
 
-    // When the service then refuses the annotations, the note waits in the book's journal for the next opening.
+    // A book that goes back by itself takes a note being written too, and when the service then refuses the
+    // annotations, the note waits in the book's journal for the next opening.
     const QString member = lekora->UserId();
     view = openFromDetail(QStringLiteral("1004"), window->TabSheet1);
     ASSERT_NE(view, nullptr);
@@ -145,9 +147,15 @@ TEST_F(AnnotationWalkTest, aNoteBeingWritten_whenTheMemberReturnsTheBook_goesBac
     ASSERT_TRUE(sticky.isVisible());
     QTest::keyClicks(sticky.RichEdit1, QStringLiteral("Disimpan di jurnal"));
     addFault("/api/wl/saveAnotasi", 500, R"({"code":"500","msg":"Gagal"})");
-    dialogs.scriptAnswers({Dialogs::Answer::Yes});
-    QTest::mouseClick(reader.toolbar().btnReturn, Qt::LeftButton);
+    elumira::TReaderSettings &settings = *reader.books().settings(window->TabSheet1->objectName());
+    settings.TimerIdle->stop();
+    settings.TimerChecking->stop();
+    for (int tick = 0; tick <= elumira::TReaderPanel::kIdleLimit; ++tick)
+        reader.TimerTick(settings.TimerIdle);
+    for (int tick = 0; tick <= elumira::TReaderPanel::kReportPeriod; ++tick)
+        reader.TimerTick(settings.TimerChecking);
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/wl/saveAnotasi") == 2; }));
+    EXPECT_FALSE(sticky.isVisible());
     ASSERT_TRUE(waitUntil([&] { return !reader.holdsBook(); }));
     const elumira::journal::Found kept = elumira::journal::read(member, QStringLiteral("1004"));
     ASSERT_EQ(kept.kind, elumira::journal::Found::Read);
