@@ -359,8 +359,15 @@ void TFormMain::endAtOnce()
     if (Closing)
         return;
     m_reader->keepWorkForLater();
+    letGo();
+}
+
+void TFormMain::letGo()
+{
     Closing = true;
     CurrentTask.release();
+    // Requests still waiting on the service give up, so they neither keep the program from ending nor hold
+    // the service client (and its data folder) past the run.
     m_lekora.cancelRequests();
     if (m_releaseOnClose) {
         auto release = std::move(m_releaseOnClose);
@@ -406,17 +413,7 @@ bool TFormMain::FormCloseQuery()
         }
         m_reader->keepWorkForLater();
     }
-
-    Closing = true;
-    CurrentTask.release();
-    // Requests still waiting on the service give up, so they neither keep the program from ending nor hold
-    // the service client (and its data folder) past the run.
-    m_lekora.cancelRequests();
-    if (m_releaseOnClose) {
-        auto release = std::move(m_releaseOnClose);
-        m_releaseOnClose = nullptr;
-        release();
-    }
+    letGo();
     return true;
 }
 

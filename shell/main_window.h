@@ -181,6 +181,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window lets go of the session for an end of the program: it is closing, requests under way give up and
+    // the service client is released.
+    void letGo();
+
     using Worker = std::function<Json(const TLekoraLib &)>;
     using Completion = std::function<void(Json)>;
 
