@@ -183,6 +183,8 @@ TEST_F(MemberSessionWalkTest, authFailedThenAnotherMember_findsNoneOfTheBooks_wh
     mark(window->TabSheet1, "catatan anggota pertama");
 
     loseTheSession();
+    // Work still on its way to the journal when someone else logs in goes to the member who opened the book.
+    mark(window->TabSheet1, "catatan terakhir anggota pertama");
     logIn(kOtherEmail, kOtherPassword);
     const QString second = lekora->UserId();
     ASSERT_NE(second, first);
@@ -195,8 +197,9 @@ TEST_F(MemberSessionWalkTest, authFailedThenAnotherMember_findsNoneOfTheBooks_wh
     // The first member's mark waits in the first member's journal; the second member has none of that book.
     const elumira::journal::Found kept = elumira::journal::read(first, QStringLiteral("1009"));
     ASSERT_EQ(kept.kind, elumira::journal::Found::Read);
-    ASSERT_EQ(kept.annotations["data"].size(), 1u);
+    ASSERT_EQ(kept.annotations["data"].size(), 2u);
     EXPECT_EQ(kept.annotations["data"][0]["text"], "catatan anggota pertama");
+    EXPECT_EQ(kept.annotations["data"][1]["text"], "catatan terakhir anggota pertama");
     EXPECT_EQ(elumira::journal::read(second, QStringLiteral("1009")).kind, elumira::journal::Found::None);
 
     // The second member's own book is theirs: its journal is written for them, whoever logged in before.
@@ -213,8 +216,9 @@ TEST_F(MemberSessionWalkTest, authFailedThenAnotherMember_findsNoneOfTheBooks_wh
     EXPECT_EQ(reader().viewOf(window->TabSheet1), nullptr);
     ASSERT_NE(openFromDetail(QStringLiteral("1009"), window->TabSheet1), nullptr);
     const Json &entries = settingsOf(window->TabSheet1).AnnotationObject["data"];
-    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]["text"], "catatan anggota pertama");
+    EXPECT_EQ(entries[1]["text"], "catatan terakhir anggota pertama");
     EXPECT_EQ(requestsTo("/api/wl/bookReturn"), 0u);
 }
 
