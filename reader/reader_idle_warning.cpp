@@ -5,9 +5,9 @@
 #include "reader/reader_panel.h"
 
 #include "reader/pdf_control.h"
+#include "reader/sheet_bar.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -43,28 +43,14 @@ QString otherBookText(IdleState state, const QString &title)
                      .arg(title);
 }
 
-// A bar above the pages of a tab, in the tab's own layout: it never covers the page and never takes the keyboard.
+// A bar above a tab's pages with a "Tetap Baca" button, shown while that still keeps the book.
 QFrame *makeBar(QWidget *sheet, const QString &name)
 {
-    auto *bar = new QFrame(sheet);
-    bar->setObjectName(name);
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setAutoFillBackground(true);
-    bar->setStyleSheet(QStringLiteral("QFrame#%1{background:#fff3cd;border-bottom:1px solid #e0c36a}").arg(name));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 6, 10, 6);
-    auto *text = new QLabel(bar);
-    text->setObjectName(QStringLiteral("IdleWarningText"));
-    text->setWordWrap(true);
-    row->addWidget(text, 1);
+    QFrame *bar = addSheetBar(sheet, name, QStringLiteral("IdleWarningText"), {"#fff3cd", "#e0c36a"});
     auto *keep = new QPushButton(QStringLiteral("Tetap Baca"), bar);
     keep->setObjectName(QStringLiteral("btnKeepReading"));
     keep->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(keep);
-    if (auto *column = qobject_cast<QBoxLayout *>(sheet->layout()))
-        column->insertWidget(0, bar);
-    else
-        sheet->layout()->addWidget(bar);
+    bar->layout()->addWidget(keep);
     return bar;
 }
 
