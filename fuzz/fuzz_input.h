@@ -10,14 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace elumira::fuzz {
 
-// The input as a JSON document, or nothing when it is not one.
+// The input as a JSON document, or nothing when it is not one or nests deeper than the program reads.
 inline std::optional<Json> parseInput(const uint8_t *data, size_t size)
 {
-    const char *text = reinterpret_cast<const char *>(data);
-    Json document = Json::parse(text, text + size, nullptr, false);
+    Json document = parseJsonBounded(std::string_view(reinterpret_cast<const char *>(data), size));
     if (document.is_discarded())
         return std::nullopt;
     return document;

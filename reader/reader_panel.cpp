@@ -46,11 +46,12 @@ bool isAuthFailure(const Json &answer)
     return hasCode(answer, "500") && jsonText(answer, "msg") == QLatin1String("Auth Failed");
 }
 
-// A stored document as the service sent it, read without a UTF-8 byte-order mark; discarded when it is not JSON.
+// A stored document as the service sent it, read without a UTF-8 byte-order mark; discarded when it is not JSON
+// or nests too deep to be walked safely.
 Json parseStoredDocument(const QByteArray &bytes)
 {
     const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    return Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    return parseJsonBounded(std::string_view(text.constData(), size_t(text.size())));
 }
 
 // An answer of the service's error form: a code other than "200", or a message with no entries beside it.

@@ -44,7 +44,7 @@ Json TLekoraLib::readRegionAnswer(const HttpResult &result)
     if (!result.ok())
         throw std::runtime_error(result.failureMessage().toStdString());
     const QByteArray text = decodeBody(result.body, result.contentType).toUtf8();
-    Json answer = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    Json answer = parseJsonBounded(std::string_view(text.constData(), size_t(text.size())));
     if (answer.is_discarded() || !answer.is_object())
         throw std::runtime_error("The region directory's answer is not a JSON object");
     // An answer that says it failed is a failure in the service's own words, not an empty level; one without a

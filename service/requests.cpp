@@ -2,6 +2,8 @@
 // and the two start-up requests.
 #include "service/lekora_lib.h"
 
+#include "common/private_files.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -66,7 +68,7 @@ Json TLekoraLib::readAnswer(const HttpResult &result, const QString &marker)
         return errorEnvelope(marker, result.failureMessage());
 
     const QByteArray text = decodeBody(result.body, result.contentType).toUtf8();
-    Json answer = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    Json answer = parseJsonBounded(std::string_view(text.constData(), size_t(text.size())));
     if (answer.is_discarded() || !answer.is_object())
         return errorEnvelope(marker, QStringLiteral("The service's answer is not a JSON object"));
     return answer;
@@ -186,7 +188,7 @@ void writeLines(const QString &path, const TextLines &text)
     const QByteArray bytes = text.bom + QByteArray(encoder.encode(content));
 
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !makePrivateFile(file))
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());

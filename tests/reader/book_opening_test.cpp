@@ -363,6 +363,9 @@ TEST_F(BookOpeningTest, savedAnnotationsThatCannotBeRead_stopTheOpeningAndLeaveN
         {"a message without entries", std::string(R"({"msg":"Auth Failed"})"), QStringLiteral("the saved annotations are not")},
         {"entries that are not a list", std::string(R"({"id_konten":"1","data":"rusak"})"),
          QStringLiteral("the saved annotations are not")},
+        {"entries nested 100,000 lists deep",
+         R"({"id_konten":"1","data":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
+         QStringLiteral("the saved annotations are not")},
     };
     for (const auto &c : cases) {
         dialogs.clear();

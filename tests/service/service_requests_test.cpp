@@ -279,6 +279,10 @@ TEST_F(ServiceRequestsTest, answers_thatAreNotSuccess_becomeEnvelopes)
         {"not JSON", {200, "OK", "text/html", "<html>gateway</html>"}, "The service's answer is not a JSON object"},
         {"a JSON list", {200, "OK", "application/json", "[1,2]"}, "The service's answer is not a JSON object"},
         {"empty", {200, "OK", "application/json", ""}, "The service's answer is not a JSON object"},
+        // Deep enough to exhaust the stack of anything that walks or writes the tree.
+        {"a code nested 100,000 lists deep",
+         {200, "OK", "application/json", "{\"code\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"},
+         "The service's answer is not a JSON object"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,6 +456,8 @@ TEST_F(ServiceRequestsTest, RegionRequest_sendsNoHeaderOfItsOwn_andThrowsWithThe
     server.queue({404, "Not Found", "text/html", "<h1>404</h1>", 0});
     EXPECT_THROW(service->RegionRequest(QStringLiteral("/api/generic/provinsi")), std::runtime_error);
     server.queue({200, "OK", "text/html", "<h1>maintenance</h1>", 0});
+    EXPECT_THROW(service->RegionRequest(QStringLiteral("/api/generic/provinsi")), std::runtime_error);
+    server.queue({200, "OK", "application/json", "{\"data\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", 0});
     EXPECT_THROW(service->RegionRequest(QStringLiteral("/api/generic/provinsi")), std::runtime_error);
 
     // An answer that says it failed is no empty list: its message is the failure's.

@@ -11,11 +11,11 @@
 
 namespace elumira::test {
 
-enum class ServiceFault { Unreachable, Html500, NotJson, JsonArray, Dropped, Stalled, AuthFailed };
+enum class ServiceFault { Unreachable, Html500, NotJson, JsonArray, DeeplyNested, Dropped, Stalled, AuthFailed };
 
 inline constexpr ServiceFault kEveryServiceFault[] = {
     ServiceFault::Unreachable, ServiceFault::Html500, ServiceFault::NotJson,   ServiceFault::JsonArray,
-    ServiceFault::Dropped,     ServiceFault::Stalled, ServiceFault::AuthFailed};
+    ServiceFault::DeeplyNested, ServiceFault::Dropped, ServiceFault::Stalled, ServiceFault::AuthFailed};
 
 // The limits the requests run with while the service stalls (elumira::test::ShortRequestLimits), and how long the
 // stalled service waits before its answer: well after them.
@@ -33,6 +33,8 @@ inline const char *faultName(ServiceFault fault)
         return "not JSON";
     case ServiceFault::JsonArray:
         return "a JSON array";
+    case ServiceFault::DeeplyNested:
+        return "a code nested 100,000 lists deep";
     case ServiceFault::Dropped:
         return "dropped connection";
     case ServiceFault::Stalled:
@@ -63,6 +65,12 @@ inline demo::Fault demoFault(ServiceFault fault, const std::string &path)
     case ServiceFault::JsonArray:
         f.status = 200;
         f.body = R"([{"code":"200","msg":"OK"}])";
+        f.contentType = "application/json";
+        break;
+    case ServiceFault::DeeplyNested:
+        // 200 KB that parse without trouble but exhaust the stack of anything that walks or writes the tree.
+        f.status = 200;
+        f.body = "{\"code\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"msg\":\"OK\"}";
         f.contentType = "application/json";
         break;
     case ServiceFault::Dropped:
