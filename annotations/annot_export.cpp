@@ -4,6 +4,7 @@
 #include "annotations/annot_document.h"
 #include "annotations/text_copy.h"
 #include "common/dialogs.h"
+#include "common/private_files.h"
 #include "reader/engine_turn.h"
 #include "reader/open_books.h"
 #include "reader/pdf_control.h"
@@ -237,7 +238,8 @@ void AnnotExport::btnAnnotExportClick()
     const QByteArray bytes = exportAnnotations(*book, settings->AnnotationObject, settings->TextCopyObject,
                                                *view->document(), exportFormatOf(fileName));
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The export holds the member's notes and copied passages: the owner's alone, like every file the program writes.
+    if (!file.open(QIODevice::WriteOnly) || !makePrivateFile(file) || file.write(bytes) != bytes.size() || !file.commit()) {
         m_dialogs.error(QStringLiteral("Error When Saving : ") + file.errorString());
         return;
     }

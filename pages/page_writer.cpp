@@ -2,6 +2,7 @@
 #include "pages/page_writer.h"
 
 #include "common/browser_view.h"
+#include "common/private_files.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -23,7 +24,8 @@ QUrl pageUrl(const QString &dataPath, const QString &fileName)
 void writePageFile(const QString &path, const QString &text)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The pages carry the member's searches and reading lists: the owner's alone before a byte is written.
+    if (!file.open(QIODevice::WriteOnly) || !makePrivateFile(file))
         throw PageWriteError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()).toStdString());
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())

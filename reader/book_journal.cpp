@@ -2,6 +2,8 @@
 // removing and clearing away.
 #include "reader/book_journal.h"
 
+#include "common/private_files.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -123,37 +125,14 @@ std::optional<Base> parseBase(const Json *base)
     return read;
 }
 
-bool setOwnerOnly(const QString &path, mode_t mode)
-{
-    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
-}
-
 // Makes the journal folder and every missing folder above it for the owner alone; the journal folder and the
 // program's folder around it are made the owner's alone even when an earlier version made them.
 bool makeFolder()
 {
     const QString journals = folder();
-    QStringList missing;
-    QString at = journals;
-    while (!QFileInfo::exists(at)) {
-        missing.prepend(at);
-        const QString up = QFileInfo(at).path();
-        if (up == at)
-            break;
-        at = up;
-    }
-    if (!QFileInfo(at).isDir())
+    if (!makePrivateFolder(journals))
         return false;
-    for (const QString &path : std::as_const(missing)) {
-        // The mode given is narrowed by the umask, never widened: owner-only whatever the umask is.
-        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
-            return false;
-        setOwnerOnly(path, 0700);
-    }
-    if (!QFileInfo(journals).isDir())
-        return false;
-    setOwnerOnly(QFileInfo(journals).path(), 0700);
-    return setOwnerOnly(journals, 0700);
+    return setOwnerOnly(QFileInfo(journals).path());
 }
 
 // What stopped a writing, as far as the file system tells: no room, no right to write, or the reason the
@@ -257,7 +236,7 @@ bool write(const Header &header, const Json &annotations, const Json &copies, Fa
     if (!file.open(QIODevice::WriteOnly))
         return fail(diagnose(Failure::File, bytes.size()), file.errorString());
     // Owner-only before a byte is written; the rename keeps the mode.
-    if (::fchmod(file.handle(), 0600) != 0) {
+    if (!makePrivateFile(file)) {
         file.cancelWriting();
         return fail(diagnose(Failure::Permission, bytes.size()), QStringLiteral("cannot make the journal private"));
     }
@@ -385,7 +364,7 @@ void tidy(const QDateTime &now)
     const QString journals = folder();
     if (!QFileInfo(journals).isDir())
         return;
-    setOwnerOnly(journals, 0700);
+    setOwnerOnly(journals);
     static const QRegularExpression leftover(QStringLiteral("^[0-9a-f]{24}-[A-Za-z0-9_-]+\\.json\\.[A-Za-z0-9]{6}$"));
     const QFileInfoList files = QDir(journals).entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo &info : files) {
@@ -395,7 +374,7 @@ void tidy(const QDateTime &now)
         if (oldAside || unfinished)
             QFile::remove(info.filePath());
         else
-            setOwnerOnly(info.filePath(), 0600);
+            setOwnerOnly(info.filePath());
     }
 }
 

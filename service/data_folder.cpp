@@ -2,6 +2,7 @@
 #include "service/lekora_lib.h"
 
 #include "common/dialogs.h"
+#include "common/private_files.h"
 #include "service/device_identity.h"
 
 #include <QDir>
@@ -75,12 +76,13 @@ void extractAll(const QString &baseDir, const QString &fileName)
         if (target.isEmpty())
             fail(QStringLiteral("Archive entry %1 lies outside the data folder").arg(name));
 
+        // The pages written here carry the member's searches and reading lists: everything is the owner's alone.
         if (name.endsWith(QLatin1Char('/'))) {
-            if (!QDir().mkpath(target))
+            if (!makePrivateFolder(target))
                 fail(QStringLiteral("Cannot create folder %1").arg(target));
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        if (!makePrivateFolder(QFileInfo(target).absolutePath()))
             fail(QStringLiteral("Cannot create folder %1").arg(QFileInfo(target).absolutePath()));
 
         std::unique_ptr<zip_file_t, ZipFileCloser> entry(zip_fopen_index(archive.get(), index, 0));
@@ -88,7 +90,7 @@ void extractAll(const QString &baseDir, const QString &fileName)
             fail(QStringLiteral("Cannot open archive entry %1: %2").arg(name, zipErrorText(zip_get_error(archive.get()))));
 
         QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || !makePrivateFile(out))
             fail(QStringLiteral("Cannot create %1: %2").arg(target, out.errorString()));
         char buffer[64 * 1024];
         zip_int64_t total = 0;
@@ -137,12 +139,15 @@ void TLekoraLib::checkDataFolder()
         if (QDir(FPath).exists())
             DeleteDirectory(FPath);
 
-        // A folder that cannot be removed is used as it is found.
-        if (QDir(FPath).exists())
+        // A folder that cannot be removed is used as it is found, closed to other accounts.
+        if (QDir(FPath).exists()) {
+            setOwnerOnly(FPath, true);
             return;
+        }
 
-        // The application-data folder may not exist yet on a fresh account, so its parents are made too.
-        if (!QDir().mkpath(FPath))
+        // The application-data folder may not exist yet on a fresh account, so its parents are made too, each
+        // for the owner alone.
+        if (!makePrivateFolder(FPath))
             fail(QStringLiteral("Cannot create the folder %1").arg(FPath));
 
         const QString zipPath = FPath + QLatin1String("/view.zip");
@@ -152,7 +157,7 @@ void TLekoraLib::checkDataFolder()
             QFile copy(zipPath);
             if (!resource.open(QIODevice::ReadOnly))
                 copyError = QStringLiteral("Cannot read the viewer archive %1: %2").arg(m_viewerArchive, resource.errorString());
-            if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || !makePrivateFile(copy)) {
                 if (copyError.isEmpty())
                     copyError = QStringLiteral("Cannot create %1: %2").arg(zipPath, copy.errorString());
             } else if (copyError.isEmpty()) {

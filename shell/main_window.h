@@ -108,6 +108,8 @@ public:
     // Opens an address outside the program (the member's web browser).
     using UrlOpener = std::function<void(const QUrl &url)>;
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // The "Ekspor Anotasi" action, whose save dialog and file opener can be replaced.
+    AnnotExport &annotExport() { return *m_annotExport; }
 
     // Controls.
     QWidget *PanelHeader = nullptr;

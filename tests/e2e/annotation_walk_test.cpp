@@ -1,21 +1,30 @@
 // A member marks up a borrowed book with a rectangle, a highlight and a sticky note, returns it, and finds the
-// three painted where they were when the book is borrowed again.
+// three painted where they were when the book is borrowed again; and whatever the program writes about the member
+// on the way is the member's alone.
 #include "annotations/annot_document.h"
+#include "annotations/annot_export.h"
 #include "annotations/sticky_notes.h"
+#include "common/program_settings.h"
 #include "reader/book_journal.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
 #include "service/lekora_lib.h"
 #include "shell/tchromium.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <optional>
 
 using elumira::Dialogs;
 using elumira::Json;
@@ -161,6 +170,65 @@ TEST_F(AnnotationWalkTest, aNoteBeingWritten_whenTheMemberReturnsTheBook_goesBac
     ASSERT_EQ(kept.kind, elumira::journal::Found::Read);
     ASSERT_EQ(kept.annotations["data"].size(), 1u);
     EXPECT_EQ(kept.annotations["data"][0]["text"], "Disimpan di jurnal");
+}
+
+// Under the most open umask there is, whatever the program writes about the member is the member's alone.
+class OwnerOnlyWalkTest : public AnnotationWalkTest
+{
+protected:
+    void SetUp() override
+    {
+        m_umask.emplace(0);
+        AnnotationWalkTest::SetUp();
+    }
+    void TearDown() override
+    {
+        AnnotationWalkTest::TearDown();
+        m_umask.reset();
+    }
+    std::optional<elumira::test::ScopedUmask> m_umask;
+};
+
+TEST_F(OwnerOnlyWalkTest, borrowingMarkingSearchingAndExporting_leaveEveryFolder0700AndEveryFile0600)
+{
+    logIn();
+    // A search writes the member's words into a page.
+    elumira::test::evaluate(window->Chromium1->page(),
+                            QStringLiteral("$('#keyword').val('kura'); $('#submitSearch').submit(); 0"));
+    ASSERT_TRUE(waitShowing(window->Chromium7, "search_result.html"));
+
+    elumira::TPdfControl *view = openFromDetail(QStringLiteral("1003"), window->TabSheet1);
+    ASSERT_NE(view, nullptr);
+    elumira::TReaderPanel &reader = *window->reader();
+    QWidget *viewport = view->viewport();
+    ASSERT_TRUE(waitUntil([&] { return viewport->isVisible(); }));
+    const QRect page = view->GetPageRect();
+    const QPoint spot = page.topLeft() + QPoint(page.width() / 2, 300);
+    // A mark goes into the member's journal at once.
+    QTest::mouseClick(reader.toolbar().btnAnnotRect, Qt::LeftButton);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, spot);
+    QTest::mouseMove(viewport, spot + QPoint(80, 40));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, spot + QPoint(80, 40));
+    const QString journals = elumira::journal::folder();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(journals).entryList(QDir::Files).isEmpty(); }));
+    // The page colours go into the program's settings.
+    QTest::mouseClick(reader.toolbar().btnNightMode, Qt::LeftButton);
+    // The export goes where the member chooses.
+    QTemporaryDir chosen;
+    const QString exported = chosen.filePath(QStringLiteral("catatan.md"));
+    window->annotExport().setSaveDialog([&] { return exported; });
+    window->annotExport().setFileOpener([](const QUrl &) {});
+    QTest::mouseClick(reader.toolbar().btnAnnotExport, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(exported); }));
+
+    const QString home = QDir::homePath();
+    const QString settings = QFileInfo(elumira::programSettings().fileName()).path();
+    for (const QString &made : {lekora->DataPath(), journals, settings})
+        EXPECT_TRUE(made.startsWith(home + QLatin1Char('/'))) << made.toStdString();
+    // Every folder and file of the member's home the program made, the folders above its own included.
+    EXPECT_EQ(elumira::test::notOwnerOnly(home + QStringLiteral("/.local")).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(elumira::test::notOwnerOnly(home + QStringLiteral("/.config")).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(elumira::test::notOwnerOnly(exported).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace

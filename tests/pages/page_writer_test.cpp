@@ -1,6 +1,7 @@
 // Writing page files: the text with CR LF after every piece, UTF-8 without a byte-order mark, a file created
 // anew, its URL, and a real view loading a page from a folder whose path has spaces and other letters.
 #include "pages/page_writer.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/page_view.h"
 #include "tests/support/recording_view.h"
 
@@ -67,6 +68,27 @@ TEST(PageWriterTest, writePageFile_writesUtf8WithoutByteOrderMarkAndReplacesAnOl
     const QByteArray bytes = readAll(path);
     EXPECT_EQ(bytes, text.toUtf8());
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+// A page carries the member's search words and reading lists: the owner's alone under any umask, and a page an
+// earlier version left open is narrowed when written again.
+TEST(PageWriterTest, writePageFile_underTheMostOpenUmask_isTheOwnersAlone)
+{
+    const elumira::test::ScopedUmask mask(0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fresh = pagePath(folder.path(), QStringLiteral("search_result.html"));
+    writePageFile(fresh, QStringLiteral("<input id=\"keyword\" value=\"kura\">"));
+    EXPECT_EQ(elumira::test::modeOf(fresh), 0600);
+
+    const QString old = pagePath(folder.path(), QStringLiteral("topChart.html"));
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0644), 0);
+    writePageFile(old, QStringLiteral("<ul><li>Terakhir Dibaca</li></ul>"));
+    EXPECT_EQ(elumira::test::modeOf(old), 0600);
 }
 
 // A view that began reading the page before it was written again (a reload racing the next write) reads the old

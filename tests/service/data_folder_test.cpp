@@ -2,6 +2,7 @@
 // and a damaged archive reported once without stopping.
 #include "common/dialogs.h"
 #include "service/lekora_lib.h"
+#include "tests/support/file_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,21 @@ TEST_F(DataFolderTest, create_leftoverFolderWithExtraFiles_holdsExactlyTheArchiv
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(filesUnder(dataFolder()), expected);
     EXPECT_FALSE(QDir(dataFolder() + QStringLiteral("/old")).exists());
+}
+
+// The pages carry the member's searches and reading lists; a folder left open by an earlier version counts too.
+TEST_F(DataFolderTest, create_underTheMostOpenUmask_everyFolderIs0700AndEveryFile0600)
+{
+    const elumira::test::ScopedUmask mask(0);
+    const QString parent = QFileInfo(dataFolder()).path();
+    QDir(parent).removeRecursively();
+    {
+        const TLekoraLib service(dialogs);
+        EXPECT_TRUE(dialogs.boxes().isEmpty());
+        ASSERT_FALSE(filesUnder(dataFolder()).isEmpty());
+        // The folders above the data folder that the program had to make are the owner's alone too.
+        EXPECT_EQ(elumira::test::notOwnerOnly(parent), QStringList());
+    }
 }
 
 TEST_F(DataFolderTest, destroy_removesTheFolder)

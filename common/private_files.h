@@ -1,0 +1,22 @@
+// Folders and files that only the member's own account may enter or read: pages, journals, settings, exports.
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+
+namespace elumira {
+
+// Makes the folder and every missing folder above it, each owner-only (0700) whatever the umask; a folder that
+// is already there is narrowed to the owner alone. False when the folder cannot be made or is not a folder.
+bool makePrivateFolder(const QString &path);
+
+// Narrows an open file to owner-only (0600). Called before anything is written; a file committed through
+// QSaveFile keeps the mode.
+bool makePrivateFile(QFileDevice &file);
+
+// Narrows what is at path to owner-only: 0700 for a folder, 0600 for anything else; with recursive, everything
+// inside a folder too. False when something could not be narrowed.
+bool setOwnerOnly(const QString &path, bool recursive = false);
+
+} // namespace elumira
