@@ -9,6 +9,7 @@
 #include "reader/book_journal.h"
 #include "reader/reader_panel.h"
 #include "resources/program_resources.h"
+#include "service/http_client.h"
 #include "shell/browser_profile.h"
 
 #include <QApplication>
@@ -44,6 +45,8 @@ int ElumiraProgram::run()
 {
     // Every window, the frameless ones included, shows the program's icon in the task bar and switcher.
     QApplication::setWindowIcon(programIcon());
+    // A service address or trusted CAs other than the built-in ones are said in the log before anything is sent.
+    logServiceSettings();
 
     // The browser engine comes first: every view shares this profile.
     m_profile.reset(createBrowserProfile());

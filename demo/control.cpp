@@ -39,6 +39,9 @@ Json Fault::toJson() const
     j["status"] = status ? Json(*status) : Json();
     j["body"] = body ? Json(*body) : Json();
     j["content_type"] = contentType;
+    j["headers"] = Json::object();
+    for (const auto &[name, value] : headers)
+        j["headers"][name] = value;
     j["delay_ms"] = delayMs;
     j["drop"] = drop;
     j["once"] = once;
@@ -78,6 +81,15 @@ std::optional<Fault> Fault::fromJson(const Json &value, std::string *error)
         const Json parsed = Json::parse(*f.body, nullptr, false);
         f.contentType = parsed.is_discarded() ? "text/plain; charset=utf-8" : "application/json; charset=utf-8";
     }
+    if (value.contains("headers") && !value["headers"].is_null()) {
+        if (!value["headers"].is_object())
+            return fail("\"headers\" is an object of header names and their texts");
+        for (const auto &[name, text] : value["headers"].items()) {
+            if (name.empty() || !text.is_string())
+                return fail("\"headers\" is an object of header names and their texts");
+            f.headers.emplace_back(name, text.get<std::string>());
+        }
+    }
     if (value.contains("delay_ms")) {
         if (!value["delay_ms"].is_number_integer() || value["delay_ms"].get<int>() < 0)
             return fail("\"delay_ms\" is a whole number of milliseconds");
@@ -89,6 +101,8 @@ std::optional<Fault> Fault::fromJson(const Json &value, std::string *error)
         return fail("a fault needs \"status\", \"body\", \"delay_ms\" or \"drop\"");
     if (f.drop && f.replacesAnswer())
         return fail("a dropped connection has no answer: leave out \"status\" and \"body\"");
+    if (!f.headers.empty() && !f.replacesAnswer())
+        return fail("\"headers\" belong to a replacement answer: give \"status\" or \"body\" too");
     return f;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace demo {
@@ -21,6 +22,8 @@ struct Fault
     std::optional<int> status;       // HTTP status of the replacement answer
     std::optional<std::string> body; // body of the replacement answer, any text
     std::string contentType;
+    // Further headers of the replacement answer, in order (a redirect's Location, for example).
+    std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0;   // wait this long first; alone, the normal answer follows
     bool drop = false; // close the connection without an answer
     bool once = true;  // false: until the faults are cleared

@@ -60,6 +60,8 @@ void on(ServiceState &state, const std::string &method, const std::string &patte
             if (fault->replacesAnswer()) {
                 res.status = fault->status.value_or(200);
                 res.set_content(fault->body.value_or(std::string()), fault->contentType.c_str());
+                for (const auto &[name, value] : fault->headers)
+                    res.set_header(name, value);
                 return;
             }
         }

@@ -174,12 +174,7 @@ void TReaderPanel::openBook(BookOpening opening)
     std::shared_ptr<TLekoraLib> lekora = m_lekora.lock();
     if (!lekora)
         return;
-    HttpRequest request;
-    request.url = serviceUrl() + QStringLiteral("/pc/lkr/") + jsonText(detailData(opening.detail), "nama_pc_file");
-    request.connectTimeoutMs = requestLimits().downloadTimeoutMs;
-    request.readTimeoutMs = requestLimits().downloadTimeoutMs;
-    request.followRedirects = true;
-    request.cancelled = lekora->cancellation();
+    HttpRequest request = lekora->bookFileRequest(jsonText(detailData(opening.detail), "nama_pc_file"));
     auto progress = std::make_shared<DownloadProgress>();
     request.progress = [progress](qint64 received, qint64 total) {
         progress->received = received;

@@ -131,6 +131,20 @@ HttpResult TLekoraLib::AnnotationFileRequest(const QString &address) const
     return performRequest(request);
 }
 
+HttpRequest TLekoraLib::bookFileRequest(const QString &nama_pc_file) const
+{
+    const RequestLimits limits = requestLimits();
+    HttpRequest request;
+    request.url = serviceUrl() + QStringLiteral("/pc/lkr/") + nama_pc_file;
+    request.connectTimeoutMs = limits.downloadTimeoutMs;
+    request.readTimeoutMs = limits.downloadTimeoutMs;
+    request.totalTimeoutMs = limits.downloadTotalTimeoutMs;
+    request.maxBodyBytes = limits.downloadByteLimit;
+    request.followRedirects = true;
+    request.cancelled = &m_cancelled;
+    return request;
+}
+
 Json TLekoraLib::Logoutrequest() const
 {
     return postForm("/api/wl/executeLogout", {{QStringLiteral("id_user"), UserId()}}, HeaderSet::Member, "");

@@ -120,9 +120,14 @@ public:
     Json ForgotPasswordRequest(const QString &Username) const;
     Json UpdateReadStatusRequest(const QString &id_baca, const QString &status) const;
     Json Logoutrequest() const;
-    // Fetches a loan's saved annotation document from the address the loan answer gives, as it gives it, with
-    // the member header set.
+    // Fetches a loan's saved annotation document from the address the loan answer gives, with the member header
+    // set. An address on another scheme, host or port than the service's is refused (the failure says so): the
+    // member's session goes nowhere else.
     HttpResult AnnotationFileRequest(const QString &address) const;
+    // The download of a book file (nama_pc_file of the detail answer) from the service, not yet sent: the
+    // download's own time limits, a book's size limit and redirects followed. It carries none of the program's
+    // headers.
+    HttpRequest bookFileRequest(const QString &nama_pc_file) const;
 
     // The registration window's requests.
     // One list of the region directory: path is "/api/generic/provinsi", or "/api/generic/kota/",
@@ -145,8 +150,6 @@ public:
     // Gives up every request under way and every later one (each returns its error envelope). The program
     // calls this when it closes, so that no request left waiting on the service keeps it from ending.
     void cancelRequests() { m_cancelled = true; }
-    // The flag cancelRequests sets, for transfers the program makes outside the service requests (book files).
-    const std::atomic<bool> *cancellation() const { return &m_cancelled; }
 
 private:
     static void store(std::unique_ptr<Json> &slot, Json answer) { slot = std::make_unique<Json>(std::move(answer)); }

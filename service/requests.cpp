@@ -116,7 +116,8 @@ Json TLekoraLib::checkAppVersionRequest() const
                                {QStringLiteral("os"), QString::fromLatin1(kOs)},
                                {QStringLiteral("versi"), QString::fromLatin1(kVersion)}});
     request.contentType = "application/x-www-form-urlencoded";
-    // The version check has its own rule: only the wait for the answer is limited, to 30 s.
+    // The version check has its own rule: no limit of its own on the connection, 30 s for the answer (and the
+    // total limit of every request).
     request.connectTimeoutMs = 0;
     request.readTimeoutMs = 30000;
     request.cancelled = &m_cancelled;

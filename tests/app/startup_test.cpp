@@ -13,6 +13,7 @@
 #include "shell/tchromium.h"
 #include "tests/support/capture_server.h"
 #include "tests/support/demo_service_fixture.h"
+#include "tests/support/log_recorder.h"
 #include "tests/support/service_faults.h"
 #include "tests/support/short_request_limits.h"
 #include "tests/support/test_support.h"
@@ -217,6 +218,25 @@ TEST_F(StartupTest, noService_warns301AndEnds)
     ASSERT_GE(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes().first().kind, Dialogs::Kind::Warning);
     EXPECT_TRUE(dialogs.boxes().first().text.startsWith(QStringLiteral("#301 "))) << dialogs.boxes().first().text.toStdString();
+}
+
+TEST_F(StartupTest, plainHttpServiceElsewhere_isRefusedInTheLogAndTheWarning_andTheProgramEnds)
+{
+    qputenv("ELUMIRA_SERVICE_URL", "http://192.0.2.1:8765");
+    elumira::test::LogRecorder log("elumira.service");
+    runProgram([](ElumiraProgram &) { return false; });
+    const QString reason = QStringLiteral("Refused service address http://192.0.2.1:8765: plain http is allowed only on "
+                                          "this computer (localhost, 127.0.0.0/8, ::1)");
+    EXPECT_FALSE(loginShown);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().kind, Dialogs::Kind::Warning);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("#301 ") + reason);
+    const QStringList lines = log.take();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("warning: ELUMIRA_SERVICE_URL is set: the service is "
+                                                   "http://192.0.2.1:8765, not the built-in ")));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("warning: ") + reason + QStringLiteral("; every request fails and nothing is sent"));
 }
 
 TEST_F(StartupTest, partnerConfigurationRefused_showsErrorAndKeepsTheLoadingPage)

@@ -153,11 +153,26 @@ TEST_F(DemoService, faults_dropTheConnection_orDelayTheAnswer)
     EXPECT_EQ(get("/api/wl/listBanner", memberHeaders(s)).value("code", ""), "200");
 }
 
+TEST_F(DemoService, faults_withHeaders_answerARedirect)
+{
+    const Json fault = {{"path", "/api/wl/mitra"},
+                        {"status", 302},
+                        {"body", ""},
+                        {"headers", {{"Location", "https://unduh.telmarin.example/mitra"}}}};
+    ASSERT_TRUE(client().Post("/__demo/faults", fault.dump(), "application/json"));
+    EXPECT_EQ(get("/__demo/faults")["faults"][0]["headers"]["Location"], "https://unduh.telmarin.example/mitra");
+    const auto answer = client().Get("/api/wl/mitra", deviceHeaders());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 302);
+    EXPECT_EQ(answer->get_header_value("Location"), "https://unduh.telmarin.example/mitra");
+}
+
 TEST_F(DemoService, faults_thatMakeNoSense_areRefused)
 {
     for (const char *fault :
          {R"({"status":500})", R"({"path":"/api/wl/mitra"})", R"({"path":"/api/wl/mitra","drop":true,"status":500})",
-          R"({"path":"/api/wl/mitra","status":42})", "not json"}) {
+          R"({"path":"/api/wl/mitra","status":42})", R"({"path":"/api/wl/mitra","delay_ms":10,"headers":{"A":"b"}})",
+          R"({"path":"/api/wl/mitra","status":302,"headers":["Location"]})", "not json"}) {
         const auto answer = client().Post("/__demo/faults", fault, "application/json");
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 400) << fault;

@@ -376,7 +376,7 @@ TEST_F(ServiceFaultsTest, borrowing_everyFaultOfTheFileTheLoanAndTheSavedAnnotat
             dialogs.clear();
             const std::string path = r.prepare();
             if (fault == Fault::Unreachable && path == document) {
-                // Only the annotations' address leads nowhere.
+                // Only the annotations' address leads nowhere (another port: refused before anything is sent).
                 service->control().clearFaults();
                 addFault("/api/wl/requestBaca", 200,
                          Json{{"code", "200"},

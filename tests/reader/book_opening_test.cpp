@@ -7,6 +7,7 @@
 #include "reader/reader_panel.h"
 #include "service/lekora_lib.h"
 #include "shell/tchromium.h"
+#include "tests/support/capture_server.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -385,6 +386,28 @@ TEST_F(BookOpeningTest, savedAnnotationsThatCannotBeRead_stopTheOpeningAndLeaveN
         EXPECT_EQ(front(), window->Chromium3);
         expectNothingLeftBehind();
     }
+}
+
+TEST_F(BookOpeningTest, savedAnnotationsNamedOnAnotherHost_areNotFetched_andTheSessionNeverGoesThere)
+{
+    // A loan answer naming another host (here: another port) for the loan's saved annotations.
+    elumira::test::CaptureServer listener;
+    const QString id = unreadBook(0);
+    addFault("/api/wl/requestBaca", 200,
+             Json{{"code", "200"}, {"msg", "OK"}, {"id_baca", "77"}, {"page_index", 0},
+                  {"file_anotasi", listener.url().toStdString() + "/anotasi.json"}, {"rate", 4}}
+                 .dump());
+    pressRead(id);
+    ASSERT_TRUE(waitBox());
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().kind, Dialogs::Kind::Error);
+    EXPECT_EQ(dialogs.boxes().first().text,
+              QStringLiteral("Error Exception #1287 : the saved annotations could not be fetched: Refused address %1: "
+                             "the member's session goes only to the service at %2")
+                  .arg(QString::fromLatin1(listener.url()), QString::fromStdString(service->baseUrl())));
+    EXPECT_TRUE(listener.requests().isEmpty());
+    EXPECT_TRUE(waitShowing(window->Chromium3, "detail.html"));
+    expectNothingLeftBehind();
 }
 
 TEST_F(BookOpeningTest, savedDocumentWithoutEntries_opensTheBookWithNone_andAByteOrderMarkIsSkipped)

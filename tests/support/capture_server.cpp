@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace elumira::test {
 
 QByteArray CapturedRequest::header(const QByteArray &name) const
@@ -160,26 +163,69 @@ void CaptureServer::handle(int connection)
     if (response.delayMs > 0) {
         // Wait in slices, so that a client that gives up (closes the connection) ends the wait.
         for (int waited = 0; waited < response.delayMs && !m_stopping; waited += 20) {
-            pollfd closed{connection, POLLIN, 0};
-            if (::poll(&closed, 1, 20) > 0) {
-                char probe;
-                if (::recv(connection, &probe, 1, MSG_PEEK) <= 0)
-                    return;
-            }
+            if (clientWent(connection, 20))
+                return;
         }
     }
-    QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
+    m_sentBodyBytes = 0;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
     if (!response.contentType.isEmpty())
-        answer += "Content-Type: " + response.contentType + "\r\n";
-    answer += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-    answer += response.body;
-    qsizetype sent = 0;
-    while (sent < answer.size()) {
-        const ssize_t written = ::send(connection, answer.constData() + sent, answer.size() - sent, MSG_NOSIGNAL);
-        if (written <= 0)
+        head += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    if (!response.endless) {
+        const qint64 length = response.announcedLength >= 0 ? response.announcedLength : response.body.size();
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    if (!response.endless) {
+        if (sendAll(connection, head + response.body))
+            m_sentBodyBytes = response.body.size();
+        return;
+    }
+    if (!sendAll(connection, head))
+        return;
+    const QByteArray chunk(response.trickleMs > 0 ? 1 : 64 * 1024, ' ');
+    while (!m_stopping && sendAll(connection, chunk)) {
+        m_sentBodyBytes += chunk.size();
+        if (response.trickleMs > 0 && clientWent(connection, response.trickleMs))
             return;
+    }
+}
+
+// Sends every byte, waiting in slices so that the server's end is never held up by a client that stopped reading.
+bool CaptureServer::sendAll(int connection, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        if (m_stopping)
+            return false;
+        pollfd writable{connection, POLLOUT, 0};
+        if (::poll(&writable, 1, 50) <= 0)
+            continue;
+        const ssize_t written =
+            ::send(connection, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (written <= 0)
+            return false;
         sent += written;
     }
+    return true;
+}
+
+// Waits up to waitMs (or until the server ends) and tells whether the client closed the connection meanwhile.
+bool CaptureServer::clientWent(int connection, int waitMs)
+{
+    for (int waited = 0; waited < waitMs && !m_stopping; waited += 20) {
+        pollfd closed{connection, POLLIN, 0};
+        if (::poll(&closed, 1, std::min(20, waitMs - waited)) > 0) {
+            char probe;
+            if (::recv(connection, &probe, 1, MSG_PEEK | MSG_DONTWAIT) <= 0)
+                return true;
+        }
+    }
+    return m_stopping;
 }
 
 int closedPort()

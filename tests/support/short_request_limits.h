@@ -3,6 +3,8 @@
 
 #include "service/http_client.h"
 
+#include <functional>
+
 namespace elumira::test {
 
 class ShortRequestLimits
@@ -16,6 +18,25 @@ public:
 
     ShortRequestLimits(const ShortRequestLimits &) = delete;
     ShortRequestLimits &operator=(const ShortRequestLimits &) = delete;
+
+private:
+    RequestLimits m_saved;
+};
+
+// Limits of one test changed by hand: those the change sets, the others as they were.
+class ScopedRequestLimits
+{
+public:
+    explicit ScopedRequestLimits(const std::function<void(RequestLimits &)> &change) : m_saved(requestLimits())
+    {
+        RequestLimits limits = m_saved;
+        change(limits);
+        setRequestLimits(limits);
+    }
+    ~ScopedRequestLimits() { setRequestLimits(m_saved); }
+
+    ScopedRequestLimits(const ScopedRequestLimits &) = delete;
+    ScopedRequestLimits &operator=(const ScopedRequestLimits &) = delete;
 
 private:
     RequestLimits m_saved;
