@@ -23,7 +23,7 @@ TEST(PrivateFiles, makePrivateFolder_underAnyUmask_makesTheFolderAndItsMissingPa
         const ScopedUmask mask(umask);
         const QString deep = root.filePath(QStringLiteral("share/elumira/pages"));
         ASSERT_TRUE(elumira::makePrivateFolder(deep));
-        EXPECT_EQ(notOwnerOnly(root.filePath(QStringLiteral("share"))), QStringList());
+        EXPECT_EQ(notOwnerOnly(root.filePath(QStringLiteral("share"))), "");
         // Making it again changes nothing and still succeeds.
         EXPECT_TRUE(elumira::makePrivateFolder(deep));
     }
@@ -95,7 +95,7 @@ TEST(PrivateFiles, setOwnerOnly_recursive_narrowsEverythingInsideButWhatALinkPoi
     ASSERT_TRUE(QFile::link(outside, tree + QStringLiteral("/link")));
 
     EXPECT_TRUE(elumira::setOwnerOnly(tree, true));
-    EXPECT_EQ(notOwnerOnly(tree), QStringList());
+    EXPECT_EQ(notOwnerOnly(tree), "");
     EXPECT_EQ(modeOf(outside), 0644);
     EXPECT_FALSE(elumira::setOwnerOnly(root.filePath(QStringLiteral("missing"))));
 }

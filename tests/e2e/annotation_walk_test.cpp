@@ -226,9 +226,9 @@ TEST_F(OwnerOnlyWalkTest, borrowingMarkingSearchingAndExporting_leaveEveryFolder
     for (const QString &made : {lekora->DataPath(), journals, settings})
         EXPECT_TRUE(made.startsWith(home + QLatin1Char('/'))) << made.toStdString();
     // Every folder and file of the member's home the program made, the folders above its own included.
-    EXPECT_EQ(elumira::test::notOwnerOnly(home + QStringLiteral("/.local")).join(QLatin1Char('\n')).toStdString(), "");
-    EXPECT_EQ(elumira::test::notOwnerOnly(home + QStringLiteral("/.config")).join(QLatin1Char('\n')).toStdString(), "");
-    EXPECT_EQ(elumira::test::notOwnerOnly(exported).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(elumira::test::notOwnerOnly(home + QStringLiteral("/.local")), "");
+    EXPECT_EQ(elumira::test::notOwnerOnly(home + QStringLiteral("/.config")), "");
+    EXPECT_EQ(elumira::test::notOwnerOnly(exported), "");
 }
 
 } // namespace

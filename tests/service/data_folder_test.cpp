@@ -103,7 +103,7 @@ TEST_F(DataFolderTest, create_underTheMostOpenUmask_everyFolderIs0700AndEveryFil
         EXPECT_TRUE(dialogs.boxes().isEmpty());
         ASSERT_FALSE(filesUnder(dataFolder()).isEmpty());
         // The folders above the data folder that the program had to make are the owner's alone too.
-        EXPECT_EQ(elumira::test::notOwnerOnly(parent), QStringList());
+        EXPECT_EQ(elumira::test::notOwnerOnly(parent), "");
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 #include <sys/stat.h>
 
 namespace elumira::test {
@@ -33,9 +35,9 @@ inline int modeOf(const QString &path)
     return int(info.st_mode & 07777);
 }
 
-// Every folder at or under root whose mode is not 0700 and every file whose mode is not 0600, each as
+// Every folder at or under root whose mode is not 0700 and every file whose mode is not 0600, one per line as
 // "<mode in octal> <path>"; links and sockets are left out. Empty when everything is the owner's alone.
-inline QStringList notOwnerOnly(const QString &root)
+inline std::string notOwnerOnly(const QString &root)
 {
     QStringList found;
     const auto check = [&found](const QString &path) {
@@ -52,7 +54,7 @@ inline QStringList notOwnerOnly(const QString &root)
                          QDirIterator::Subdirectories);
     while (entries.hasNext())
         check(entries.next());
-    return found;
+    return found.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace elumira::test
