@@ -6,6 +6,7 @@
 #include "reader/book_text_index.h"
 #include "reader/page_thumbnails.h"
 #include "reader/pdf_control.h"
+#include "reader/pdf_outline.h"
 #include "reader/reader_panel.h"
 #include "reader/reader_side_panel.h"
 #include "reader/search_hits.h"
@@ -473,6 +474,43 @@ void BM_SidePanel(benchmark::State &state)
     state.counters["fling_max_stall_ms"] = flingStall;
 }
 BENCHMARK(BM_SidePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A hostile book: one outline entry naming a destination that a name tree node of K names
+// lacks, the node naming itself twice as its kids. Before the tree was read each node once, a 60 KB file
+// (K = 10,000) took about 2 s and the time grew with K; the reading is now linear in the file's size.
+QByteArray selfNamingNameTree(int k)
+{
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R /Names << /Dests 6 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /First 5 0 R /Last 5 0 R /Count 1 >>",
+        "<< /Title (Bab 1) /Parent 4 0 R /Dest (tidak-ada) >>",
+        "<< /Names [" + QByteArray("(a) 0 ").repeated(k) + "] /Kids [6 0 R 6 0 R] >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 7\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    return pdf + "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
+void BM_OutlineHostileNameTree(benchmark::State &state)
+{
+    const QByteArray pdf = selfNamingNameTree(int(state.range(0)));
+    elumira::PdfOutlineWork work;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(elumira::readPdfOutline(pdf, &work));
+    state.counters["file_kb"] = double(pdf.size()) / 1024;
+    state.counters["name_tree_steps"] = work.nameTreeSteps;
+}
+BENCHMARK(BM_OutlineHostileNameTree)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A word of the long book that occurs about `wanted` times in all, with the number of places its letters occur.
 std::pair<QString, int> wordOccurring(int wanted)
