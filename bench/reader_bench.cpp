@@ -401,7 +401,7 @@ BENCHMARK(BM_UiStall)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_SidePanel(benchmark::State &state)
 {
     const QByteArray bytes = readAll(g_books.longBook);
-    double outlineMs = 0, thumbnailsMs = 0, pdftoppmMs = 0, flingStall = 0;
+    double outlineMs = 0, outlineHeldMs = 0, thumbnailsMs = 0, pdftoppmMs = 0, flingStall = 0;
     int entries = 0;
     for (auto _ : state) {
         elumira::TPdfControl view;
@@ -416,6 +416,9 @@ void BM_SidePanel(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         side.showBook(&view);
+        outlineHeldMs = double(clock.nsecsElapsed()) / 1e6;
+        while (side.isReadingOutline() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         side.outlineTree()->viewport()->repaint();
         outlineMs = double(clock.nsecsElapsed()) / 1e6;
         entries = side.outlineTree()->model()->rowCount();
@@ -465,6 +468,7 @@ void BM_SidePanel(benchmark::State &state)
     }
     state.counters["outline_entries"] = entries;
     state.counters["outline_ms"] = outlineMs;
+    state.counters["outline_window_held_ms"] = outlineHeldMs;
     state.counters["first_thumbnails_ms"] = thumbnailsMs;
     state.counters["pdftoppm_one_page_ms"] = pdftoppmMs;
     if (pdftoppmMs > 0) {
