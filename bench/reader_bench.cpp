@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -515,6 +516,51 @@ void BM_OutlineHostileNameTree(benchmark::State &state)
     state.counters["name_tree_steps"] = work.nameTreeSteps;
 }
 BENCHMARK(BM_OutlineHostileNameTree)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A page of the largest size PDF allows, 14,400 points square, shown in a real view at a zoom: the first frame,
+// a frame after a scroll of a screen, and what the view's images hold. Whole, its picture at 100% would be
+// 19,200 pixels square (1.4 GB) and 64 times that at 800%; only the part around the view is drawn now.
+void BM_HugePage(benchmark::State &state)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        for (int i = 0; i < 14400; i += 400)
+            painter.drawLine(QPointF(i, 0), QPointF(14400 - i, 14400));
+    }
+    double firstMs = 0, scrolledMs = 0, cacheMB = 0, imageMpx = 0;
+    for (auto _ : state) {
+        elumira::TPdfControl view;
+        view.resize(1000, 760);
+        view.LoadFromStream(bytes);
+        view.setZoomPercentage(int(state.range(0)));
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+        QElapsedTimer clock;
+        clock.start();
+        frame(view);
+        firstMs = double(clock.nsecsElapsed()) / 1e6;
+        imageMpx = double(view.lastRenderSize().width()) * view.lastRenderSize().height() / 1e6;
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + view.viewport()->height());
+        clock.restart();
+        frame(view);
+        scrolledMs = double(clock.nsecsElapsed()) / 1e6;
+        cacheMB = double(view.renderCacheBytes()) / 1048576;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["first_frame_ms"] = firstMs;
+    state.counters["scrolled_frame_ms"] = scrolledMs;
+    state.counters["image_mpx"] = imageMpx;
+    state.counters["cache_mb"] = cacheMB;
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_HugePage)->Arg(100)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A word of the long book that occurs about `wanted` times in all, with the number of places its letters occur.
 std::pair<QString, int> wordOccurring(int wanted)
