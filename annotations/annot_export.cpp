@@ -7,6 +7,7 @@
 #include "common/private_files.h"
 #include "reader/engine_turn.h"
 #include "reader/open_books.h"
+#include "reader/page_render.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
 
@@ -28,8 +29,9 @@ namespace elumira {
 
 namespace {
 
-// Pictures of marked regions are drawn at this many pixels per point.
+// Pictures of marked regions are drawn at this many pixels per point, in at most this many pixels (8 MiB).
 constexpr double kPictureScale = 2.0;
+constexpr qint64 kMaxPicturePixels = qint64(2) * 1024 * 1024;
 
 // A box of page coordinates (y growing upwards) as a rectangle of the document's points (y growing downwards).
 QRectF documentRect(const annot::PageBox &box, double pageHeight)
@@ -58,16 +60,26 @@ QString highlightedText(QPdfDocument &document, int page, const Json &entry, dou
     return parts.join(QLatin1Char(' '));
 }
 
-// A picture of the page region a box marks, as PNG bytes; empty when the box lies off the page.
+// A picture of the page region a box marks, as PNG bytes; empty when the box lies off the page. Only the region
+// is drawn, in at most kMaxPicturePixels, however large the book makes its page or the member the box.
 QByteArray regionPicture(QPdfDocument &document, int page, const annot::PageBox &box, QSizeF pageSize)
 {
     const QRectF region = documentRect(box, pageSize.height()).intersected(QRectF(QPointF(), pageSize));
     if (region.isEmpty())
         return {};
+    const QSize full(pageExtent(pageSize.width(), kPictureScale), pageExtent(pageSize.height(), kPictureScale));
+    const double across = full.width() / pageSize.width();
+    const double down = full.height() / pageSize.height();
+    const QRect crop =
+        QRectF(region.left() * across, region.top() * down, region.width() * across, region.height() * down)
+            .toAlignedRect()
+            .intersected(QRect(QPoint(), full));
+    if (crop.isEmpty())
+        return {};
     QImage image;
     {
         const ViewEngineTurn turn;
-        image = document.render(page, (pageSize * kPictureScale).toSize());
+        image = renderPageRegion(document, page, full, crop, {}, kMaxPicturePixels);
     }
     if (image.isNull())
         return {};
@@ -77,11 +89,10 @@ QByteArray regionPicture(QPdfDocument &document, int page, const annot::PageBox 
         QPainter onPaper(&paper);
         onPaper.drawImage(0, 0, image);
     }
-    const QRect crop = QRectF(region.topLeft() * kPictureScale, region.size() * kPictureScale).toAlignedRect();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    paper.copy(crop.intersected(paper.rect())).save(&buffer, "PNG");
+    paper.save(&buffer, "PNG");
     return png;
 }
 

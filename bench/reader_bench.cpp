@@ -6,6 +6,7 @@
 #include "reader/book_text_index.h"
 #include "reader/page_thumbnails.h"
 #include "reader/pdf_control.h"
+#include "reader/pdf_outline.h"
 #include "reader/reader_panel.h"
 #include "reader/reader_side_panel.h"
 #include "reader/search_hits.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -400,7 +402,7 @@ BENCHMARK(BM_UiStall)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_SidePanel(benchmark::State &state)
 {
     const QByteArray bytes = readAll(g_books.longBook);
-    double outlineMs = 0, thumbnailsMs = 0, pdftoppmMs = 0, flingStall = 0;
+    double outlineMs = 0, outlineHeldMs = 0, thumbnailsMs = 0, pdftoppmMs = 0, flingStall = 0;
     int entries = 0;
     for (auto _ : state) {
         elumira::TPdfControl view;
@@ -415,6 +417,9 @@ void BM_SidePanel(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         side.showBook(&view);
+        outlineHeldMs = double(clock.nsecsElapsed()) / 1e6;
+        while (side.isReadingOutline() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         side.outlineTree()->viewport()->repaint();
         outlineMs = double(clock.nsecsElapsed()) / 1e6;
         entries = side.outlineTree()->model()->rowCount();
@@ -464,6 +469,7 @@ void BM_SidePanel(benchmark::State &state)
     }
     state.counters["outline_entries"] = entries;
     state.counters["outline_ms"] = outlineMs;
+    state.counters["outline_window_held_ms"] = outlineHeldMs;
     state.counters["first_thumbnails_ms"] = thumbnailsMs;
     state.counters["pdftoppm_one_page_ms"] = pdftoppmMs;
     if (pdftoppmMs > 0) {
@@ -473,6 +479,88 @@ void BM_SidePanel(benchmark::State &state)
     state.counters["fling_max_stall_ms"] = flingStall;
 }
 BENCHMARK(BM_SidePanel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A hostile book: one outline entry naming a destination that a name tree node of K names
+// lacks, the node naming itself twice as its kids. Before the tree was read each node once, a 60 KB file
+// (K = 10,000) took about 2 s and the time grew with K; the reading is now linear in the file's size.
+QByteArray selfNamingNameTree(int k)
+{
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R /Names << /Dests 6 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /First 5 0 R /Last 5 0 R /Count 1 >>",
+        "<< /Title (Bab 1) /Parent 4 0 R /Dest (tidak-ada) >>",
+        "<< /Names [" + QByteArray("(a) 0 ").repeated(k) + "] /Kids [6 0 R 6 0 R] >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 7\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    return pdf + "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
+void BM_OutlineHostileNameTree(benchmark::State &state)
+{
+    const QByteArray pdf = selfNamingNameTree(int(state.range(0)));
+    elumira::PdfOutlineWork work;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(elumira::readPdfOutline(pdf, &work));
+    state.counters["file_kb"] = double(pdf.size()) / 1024;
+    state.counters["name_tree_steps"] = work.nameTreeSteps;
+}
+BENCHMARK(BM_OutlineHostileNameTree)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A page of the largest size PDF allows, 14,400 points square, shown in a real view at a zoom: the first frame,
+// a frame after a scroll of a screen, and what the view's images hold. Whole, its picture at 100% would be
+// 19,200 pixels square (1.4 GB) and 64 times that at 800%; only the part around the view is drawn now.
+void BM_HugePage(benchmark::State &state)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        for (int i = 0; i < 14400; i += 400)
+            painter.drawLine(QPointF(i, 0), QPointF(14400 - i, 14400));
+    }
+    double firstMs = 0, scrolledMs = 0, cacheMB = 0, imageMpx = 0;
+    for (auto _ : state) {
+        elumira::TPdfControl view;
+        view.resize(1000, 760);
+        view.LoadFromStream(bytes);
+        view.setZoomPercentage(int(state.range(0)));
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+        QElapsedTimer clock;
+        clock.start();
+        frame(view);
+        firstMs = double(clock.nsecsElapsed()) / 1e6;
+        imageMpx = double(view.lastRenderSize().width()) * view.lastRenderSize().height() / 1e6;
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + view.viewport()->height());
+        clock.restart();
+        frame(view);
+        scrolledMs = double(clock.nsecsElapsed()) / 1e6;
+        cacheMB = double(view.renderCacheBytes()) / 1048576;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["first_frame_ms"] = firstMs;
+    state.counters["scrolled_frame_ms"] = scrolledMs;
+    state.counters["image_mpx"] = imageMpx;
+    state.counters["cache_mb"] = cacheMB;
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_HugePage)->Arg(100)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A word of the long book that occurs about `wanted` times in all, with the number of places its letters occur.
 std::pair<QString, int> wordOccurring(int wanted)

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace elumira {
 
@@ -36,8 +37,12 @@ PageThumbnails::~PageThumbnails()
 
 QSize PageThumbnails::thumbnailSize() const
 {
-    const double aspect = m_pageSize.isEmpty() ? 1.414 : m_pageSize.height() / m_pageSize.width();
-    return QSize(kWidth, int(kWidth * aspect));
+    // A book's first page may be of any shape, or none: the strip's items keep a shape a strip can show, and
+    // the number is clamped before it becomes an int (a conversion out of range would be undefined).
+    constexpr double kA4 = 1.414;
+    const double aspect = m_pageSize.isEmpty() ? kA4 : m_pageSize.height() / m_pageSize.width();
+    const double shown = std::isnan(aspect) ? kA4 : std::clamp(aspect, kMinAspect, kMaxAspect);
+    return QSize(kWidth, int(kWidth * shown));
 }
 
 void PageThumbnails::setBook(const QByteArray &bytes, int pageCount, QSizeF pageSize, qreal pixelRatio,

@@ -24,6 +24,10 @@ class PageThumbnails : public QAbstractListModel
 public:
     // Width of a thumbnail in the strip, in device-independent pixels.
     static constexpr int kWidth = 110;
+    // The shapes, height over width, a thumbnail takes at the most: a page any narrower or wider is drawn
+    // squeezed into them.
+    static constexpr double kMinAspect = 0.1;
+    static constexpr double kMaxAspect = 10.0;
     // The most memory the drawn thumbnails of a book keep.
     static constexpr int kCacheBytes = 24 * 1024 * 1024;
 

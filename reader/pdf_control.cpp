@@ -4,6 +4,7 @@
 
 #include "reader/engine_turn.h"
 #include "reader/page_geometry.h"
+#include "reader/page_render.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -242,8 +243,9 @@ QSize TPdfControl::scaledPageSize() const
     const QSizeF page = pageSize(m_pageIndex);
     if (page.isEmpty())
         return {};
+    // Whatever size the file gives its page, the layout stays within what an int and the scroll bars hold.
     const double s = scale();
-    return QSize(std::max(1, int(std::lround(page.width() * s))), std::max(1, int(std::lround(page.height() * s))));
+    return QSize(pageExtent(page.width(), s), pageExtent(page.height(), s));
 }
 
 void TPdfControl::updateLayout()
@@ -374,14 +376,19 @@ void TPdfControl::recomputeMarks()
         m_marks = m_text.marks(m_pageIndex, m_markText, m_markCase, m_markWholeWord);
 }
 
-QImage TPdfControl::pageImage(int index, QSize size)
+const TPdfControl::CachedImage *TPdfControl::pageImage(int index, QSize size, QRect wanted, qreal ratio)
 {
     for (auto it = m_images.begin(); it != m_images.end(); ++it) {
-        if (it->page == index && it->size == size) {
+        if (it->page == index && it->size == size && it->region.contains(wanted)) {
             m_images.splice(m_images.begin(), m_images, it);
-            return m_images.front().image;
+            return &m_images.front();
         }
     }
+    // A page whose picture at this scale would be larger than the bound is drawn from the part around the view:
+    // a book cannot make the view hold more than that, whatever size it gives its pages.
+    const QRect region = pageRegionToDraw(size, wanted);
+    if (region.isEmpty())
+        return nullptr;
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     QImage image;
@@ -389,10 +396,12 @@ QImage TPdfControl::pageImage(int index, QSize size)
         // The frame the member waits for goes before the readings in the background. The turn covers the
         // engine's call alone: painting may wait for Qt's own thread pool, where those readings run.
         const ViewEngineTurn turn;
-        image = m_document->render(index, size, options);
+        image = renderPageRegion(*m_document, index, size, region, options);
     }
+    ++m_renderCount;
+    m_lastRenderSize = image.size();
     if (image.isNull())
-        return image;
+        return nullptr;
     if (m_colours != PageColours::Normal) {
         // The page on its paper, each colour channel mapped from the paper's colour (for white) to the
         // letters' colour (for black).
@@ -409,13 +418,15 @@ QImage TPdfControl::pageImage(int index, QSize size)
         }
         image = std::move(coloured);
     }
-    m_images.push_front({index, size, image});
+    // Set once here: setting it on a copy at every frame would copy the whole image.
+    image.setDevicePixelRatio(ratio * image.width() / region.width());
+    m_images.push_front({index, size, region, image});
     m_imageBytes += image.sizeInBytes();
     while (m_imageBytes > kRenderCacheBytes && m_images.size() > 1) {
         m_imageBytes -= m_images.back().image.sizeInBytes();
         m_images.pop_back();
     }
-    return image;
+    return &m_images.front();
 }
 
 void TPdfControl::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -456,12 +467,24 @@ void TPdfControl::paintEvent(QPaintEvent *)
     const QRect rect = GetPageRect();
     if (isLoaded() && !rect.isEmpty()) {
         const qreal ratio = devicePixelRatioF();
-        QImage image = pageImage(m_pageIndex, (QSizeF(rect.size()) * ratio).toSize());
+        const QSize size = (QSizeF(rect.size()) * ratio).toSize();
+        // The part of the page in view, in the page's device pixels.
+        const QRect inView = viewport()->rect().intersected(rect).translated(-rect.topLeft());
+        const QRect wanted = QRectF(QPointF(inView.topLeft()) * ratio, QSizeF(inView.size()) * ratio)
+                                 .toAlignedRect()
+                                 .intersected(QRect(QPoint(), size));
         // Pages come rendered on a transparent ground; paper is white.
         painter.fillRect(rect, Qt::white);
-        if (!image.isNull()) {
-            image.setDevicePixelRatio(ratio);
-            painter.drawImage(rect.topLeft(), image);
+        if (const CachedImage *cached = inView.isEmpty() ? nullptr : pageImage(m_pageIndex, size, wanted, ratio)) {
+            const QPointF at = QPointF(rect.topLeft()) + QPointF(cached->region.topLeft()) / ratio;
+            if (cached->image.size() == cached->region.size()) {
+                painter.drawImage(at, cached->image);
+            } else {
+                // Fewer pixels than the screen's, for a part of the view larger than the bound.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(QRectF(at, QSizeF(cached->region.size()) / ratio), cached->image);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            }
         }
         auto fillPageRects = [&](const QList<QRectF> &rects, const QColor &colour) {
             for (const QRectF &r : rects)

@@ -128,8 +128,14 @@ public:
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
     // The document itself, for what reads it on the window's thread (its outline).
     QPdfDocument *document() const { return m_document.get(); }
-    // The most memory a view spends on rendered page images (about four pages at 200%).
+    // The most memory a view spends on rendered page images (about four pages at 200%); one image may hold more,
+    // up to kMaxPagePixels (page_render.h), when a page at the scale shown is that large.
     static constexpr int kRenderCacheBytes = 32 * 1024 * 1024;
+    // For tests and measurements: the images asked of the engine so far and the size of the last one, and what the
+    // images kept hold.
+    int renderCount() const { return m_renderCount; }
+    QSize lastRenderSize() const { return m_lastRenderSize; }
+    qsizetype renderCacheBytes() const { return m_imageBytes; }
 
 signals:
     void OnPageChange(TPdfControl *sender);
@@ -170,7 +176,10 @@ private:
     void showSelection(std::pair<int, int> characters);
     geometry::PageFrame frame() const;
     bool hasPage(int index) const;
-    QImage pageImage(int index, QSize size);
+    struct CachedImage;
+    // A picture of the page laid out size pixels large that covers wanted (a part of it): the whole page, or the
+    // part around wanted when the whole would be larger than kMaxPagePixels. Null when the engine drew nothing.
+    const CachedImage *pageImage(int index, QSize size, QRect wanted, qreal ratio);
     void onVerticalAction(int action);
 
     std::unique_ptr<QPdfDocument> m_document;
@@ -203,11 +212,14 @@ private:
     struct CachedImage
     {
         int page;
-        QSize size;
-        QImage image;
+        QSize size;   // the whole page's, in device pixels
+        QRect region; // the part of it the image shows
+        QImage image; // the region, at the screen's pixel ratio
     };
     std::list<CachedImage> m_images; // most recently used first
     qsizetype m_imageBytes = 0;
+    int m_renderCount = 0;
+    QSize m_lastRenderSize;
 };
 
 } // namespace elumira

@@ -18,7 +18,6 @@ constexpr int kMaxDepth = 32;          // nesting of arrays and dictionaries in 
 constexpr int kMaxOutlineDepth = 16;   // levels of the outline
 constexpr int kMaxEntries = 20000;     // outline entries in all
 constexpr int kMaxPageNodes = 200000;  // nodes of the page tree visited
-constexpr int kMaxNameNodes = 200000;  // nodes of the destination name tree visited, over all look-ups
 constexpr int kMaxXrefSections = 64;   // cross-reference sections followed through updates
 
 struct Value;
@@ -316,6 +315,8 @@ class OutlineReader
 public:
     explicit OutlineReader(const QByteArray &pdf) : m_pdf(pdf) {}
 
+    const PdfOutlineWork &work() const { return m_work; }
+
     std::optional<QList<PdfOutlineEntry>> read()
     {
         const qsizetype startxref = m_pdf.lastIndexOf("startxref");
@@ -495,35 +496,60 @@ private:
         const Value dests = resolve(member(m_catalogue, "Dests"));
         if (const Value *found = member(dests.dict(), name.constData()))
             return *found;
-        // The name tree under /Names /Dests.
-        const Value names = resolve(member(m_catalogue, "Names"));
-        const Value tree = resolve(member(names.dict(), "Dests"));
-        return lookUp(tree, name, 0);
+        // The name tree under /Names /Dests, read once for every entry that names its destination.
+        if (!m_namesRead) {
+            m_namesRead = true;
+            const Value names = resolve(member(m_catalogue, "Names"));
+            QSet<int> searched;
+            if (const Value *tree = member(names.dict(), "Dests"))
+                readNameTree(*tree, searched, 0);
+        }
+        return m_named.value(name);
     }
 
-    Value lookUp(const Value &node, const QByteArray &name, int depth)
+    // Gathers the names of a destination name tree, each node once however often kids name it, in the order a
+    // search would meet them (a name met again keeps its first destination). Every name and kid looked at counts
+    // against the budget, so a node of many names that its kids name over and over costs its names once.
+    void readNameTree(const Value &at, QSet<int> &searched, int depth)
     {
-        // A tree whose kids name the same nodes again and again would otherwise be walked once per path.
+        if (depth > kMaxDepth || m_work.nameTreeCut)
+            return;
+        if (const Ref *ref = at.ref()) {
+            if (searched.contains(ref->number))
+                return;
+            searched.insert(ref->number);
+        }
+        const Value node = resolve(&at);
         const Dict *dict = node.dict();
-        if (!dict || depth > kMaxDepth || ++m_nameNodes > kMaxNameNodes)
-            return {};
+        if (!dict)
+            return;
         const Value pairs = resolve(member(dict, "Names"));
         if (const Array *list = pairs.array()) {
             for (size_t i = 0; i + 1 < list->size(); i += 2) {
-                const String *key = (*list)[i].string();
-                if (key && key->bytes == name)
-                    return (*list)[i + 1];
+                if (!spendNameStep())
+                    return;
+                if (const String *key = (*list)[i].string(); key && !m_named.contains(key->bytes))
+                    m_named.insert(key->bytes, (*list)[i + 1]);
             }
         }
         const Value kids = resolve(member(dict, "Kids"));
         if (const Array *list = kids.array()) {
             for (const Value &kid : *list) {
-                const Value found = lookUp(resolve(&kid), name, depth + 1);
-                if (found.v.index() != 0)
-                    return found;
+                if (!spendNameStep())
+                    return;
+                readNameTree(kid, searched, depth + 1);
             }
         }
-        return {};
+    }
+
+    bool spendNameStep()
+    {
+        if (m_work.nameTreeSteps >= kPdfNameTreeBudget) {
+            m_work.nameTreeCut = true;
+            return false;
+        }
+        ++m_work.nameTreeSteps;
+        return true;
     }
 
     static QString title(const Value *value)
@@ -579,16 +605,23 @@ private:
     QSet<int> m_visitedEntries;
     int m_pageCount = 0;
     int m_pageNodes = 0;
-    int m_nameNodes = 0;
+    // The destination name tree's names, read at the first entry that names its destination.
+    QHash<QByteArray, Value> m_named;
+    bool m_namesRead = false;
     const Dict *m_catalogue = nullptr;
     bool m_broken = false;
+    PdfOutlineWork m_work;
 };
 
 } // namespace
 
-std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf)
+std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf, PdfOutlineWork *work)
 {
-    return OutlineReader(pdf).read();
+    OutlineReader reader(pdf);
+    std::optional<QList<PdfOutlineEntry>> entries = reader.read();
+    if (work)
+        *work = reader.work();
+    return entries;
 }
 
 } // namespace elumira

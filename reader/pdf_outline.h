@@ -19,9 +19,23 @@ struct PdfOutlineEntry
     QList<PdfOutlineEntry> children;
 };
 
+// The most names and kids of the destination name tree one reading looks at. The tree is read once per reading,
+// each node once; a tree larger than this leaves the entries that name what lies beyond it leading nowhere.
+inline constexpr int kPdfNameTreeBudget = 300000;
+
+// What one reading spent, for tests and measurements.
+struct PdfOutlineWork
+{
+    // Names and kids of the destination name tree looked at, at most kPdfNameTreeBudget.
+    int nameTreeSteps = 0;
+    // Whether the tree was larger than the budget and its reading stopped there.
+    bool nameTreeCut = false;
+};
+
 // The outline of a PDF file, empty when it has none. Nothing when the file is laid out in a way this reader does
 // not follow (cross-reference streams, objects packed in streams, encryption) or is damaged on the way to its
-// outline; the engine's own reading is the way then. Hostile input ends the reading, never the program.
-std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf);
+// outline; the engine's own reading is the way then. Hostile input ends the reading, never the program, and
+// costs work in proportion to the file's size. work, when given, receives what the reading spent.
+std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf, PdfOutlineWork *work = nullptr);
 
 } // namespace elumira

@@ -129,6 +129,8 @@ void TReaderPanel::buildComforts()
         if (TPdfControl *view = viewOf(activeSheet()))
             view->setPageIndex(page);
     });
+    // The outline is read on a worker: its button follows once the reading has ended.
+    connect(m_side, &TReaderSidePanel::outlineChanged, this, &TReaderPanel::showReaderComforts);
     connect(m_toolbar.btnOutline, &QToolButton::clicked, this, [this] { toggleSidePanel(TReaderSidePanel::Outline); });
     connect(m_toolbar.btnThumbnails, &QToolButton::clicked, this,
             [this] { toggleSidePanel(TReaderSidePanel::Thumbnails); });

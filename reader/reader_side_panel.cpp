@@ -1,5 +1,6 @@
 #include "reader/reader_side_panel.h"
 
+#include "reader/outline_reading.h"
 #include "reader/page_thumbnails.h"
 #include "reader/pdf_outline.h"
 #include "reader/search_hits.h"
@@ -113,22 +114,43 @@ void TReaderSidePanel::showBook(TPdfControl *view)
     m_view = view;
     m_outlineRead = false;
     m_engineOutline = false;
+    m_outlineReading = false;
+    disconnect(m_outlineWait);
     fillOutline({});
     if (view && view->isLoaded()) {
-        // The file's own outline objects, read at once; a file this reading does not follow waits for the
-        // engine until the member opens the outline.
-        if (std::optional<QList<PdfOutlineEntry>> entries = readPdfOutline(view->bytes())) {
-            fillOutline(*entries);
-            m_outlineRead = true;
+        // The file's own outline objects, read once per book on a worker: however large or hostile the file, the
+        // window goes on answering. The entries show when the reading ends, if this book is still in view.
+        OutlineReading *reading = OutlineReading::of(view);
+        if (reading->isDone()) {
+            outlineRead(reading->entries());
         } else {
-            m_engineOutline = true;
+            m_outlineReading = true;
+            m_outlineWait = connect(reading, &OutlineReading::done, this, [this, reading] {
+                disconnect(m_outlineWait);
+                outlineRead(reading->entries());
+                showPage(m_view->PageIndex());
+                emit outlineChanged();
+            });
         }
     }
-    loadOutline();
     m_tabs->setTabEnabled(Outline, hasOutline());
     loadThumbnails();
     if (view)
         showPage(view->PageIndex());
+}
+
+void TReaderSidePanel::outlineRead(const std::optional<QList<PdfOutlineEntry>> &entries)
+{
+    m_outlineReading = false;
+    if (entries) {
+        fillOutline(*entries);
+        m_outlineRead = true;
+    } else {
+        // A file this reading does not follow waits for the engine until the member opens the outline.
+        m_engineOutline = true;
+    }
+    loadOutline();
+    m_tabs->setTabEnabled(Outline, hasOutline());
 }
 
 void TReaderSidePanel::fillOutline(const QList<PdfOutlineEntry> &entries)

@@ -34,9 +34,13 @@ public:
     explicit TReaderSidePanel(QWidget *parent = nullptr);
     ~TReaderSidePanel() override;
 
-    // Shows the outline and thumbnails of the book in view (none: empties both).
+    // Shows the outline and thumbnails of the book in view (none: empties both). The outline is read on a worker
+    // and shows when the reading ends, if the book is still in view; outlineChanged tells it has.
     void showBook(TPdfControl *view);
+    // Whether the book in view has an outline; while it is being read, whether its file names one.
     bool hasOutline() const;
+    // Whether the outline of the book in view is still being read on a worker.
+    bool isReadingOutline() const { return m_outlineReading; }
     // Marks the outline entry and the thumbnail of the page on screen.
     void showPage(int page);
     void setColours(TPdfControl::PageColours colours);
@@ -57,6 +61,8 @@ signals:
     void pageChosen(int page);
     // The member chose a row of the hit list.
     void hitChosen(int row);
+    // The outline of the book in view has been read: hasOutline() may answer otherwise now.
+    void outlineChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +74,8 @@ private:
     void loadThumbnails();
     void loadOutline();
     void fillOutline(const QList<PdfOutlineEntry> &entries);
+    // The reading of the book in view has ended: its entries, or nothing when only the engine can read them.
+    void outlineRead(const std::optional<QList<PdfOutlineEntry>> &entries);
 
     QTabWidget *m_tabs = nullptr;
     QTreeView *m_outline = nullptr;
@@ -76,6 +84,9 @@ private:
     // Whether the book's outline has been read, and whether only the engine can read it.
     bool m_outlineRead = false;
     bool m_engineOutline = false;
+    // Whether the outline of the book in view is still being read (outline_reading.h), and the wait for it.
+    bool m_outlineReading = false;
+    QMetaObject::Connection m_outlineWait;
     PageThumbnails *m_pages = nullptr;
     QListView *m_hitList = nullptr;
     QLabel *m_hitCount = nullptr;

@@ -1,5 +1,6 @@
 // The page view with real input on small PDF documents: coordinates, page changes, the automatic page change,
 // keys, selection and the marks of a search.
+#include "reader/page_render.h"
 #include "reader/pdf_control.h"
 #include "tests/support/test_pdf.h"
 #include "tests/support/test_support.h"
@@ -12,12 +13,14 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPdfWriter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
+using elumira::kMaxPagePixels;
 using elumira::TPdfControl;
 using elumira::test::makeNumberedPdf;
 using elumira::test::makePdf;
@@ -378,6 +381,92 @@ TEST_F(PdfControlTest, paint_drawsThePageAndOffersTheCanvasDuringOnPaint)
     EXPECT_EQ(frame.pixelColor(1, 1), QColor(Qt::red));
     const QRect page = view->GetPageRect();
     EXPECT_EQ(frame.pixelColor(page.left() + 5, page.top() + 5), QColor(Qt::white));
+}
+
+// One page of the largest size PDF allows, 14,400 points square, white but for a black square of 400 points
+// at its middle.
+QByteArray hugePage()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(7000, 7000, 400, 400), Qt::black);
+    }
+    return bytes;
+}
+
+TEST_F(PdfControlTest, hugePage_atAnyZoom_isDrawnFromThePartInViewWithinTheBound_andInItsPlace)
+{
+    open(hugePage(), QSize(600, 450));
+    ASSERT_NEAR(view->pageSize(0).width(), 14400, 1);
+    const qreal ratio = view->devicePixelRatioF();
+    for (const int zoom : {100, 400, 800}) {
+        view->setZoomPercentage(zoom);
+        // The square's middle in the middle of the view.
+        const QPoint middle = view->PageToDevice(QPointF(7200, 7200)) - view->viewport()->rect().center();
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + middle.x());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + middle.y());
+        const QImage frame = view->viewport()->grab().toImage();
+        // The frame's colour at a point of the view (the frame has the screen's pixels).
+        const auto colourAt = [&](QPoint point) {
+            return frame.pixelColor((QPointF(point) * frame.devicePixelRatio()).toPoint());
+        };
+        // At 100% the whole page would be 19,200 pixels square (1.4 GB), at 800% 64 times that.
+        const QSize asked = view->lastRenderSize();
+        EXPECT_LE(qint64(asked.width()) * asked.height(), kMaxPagePixels) << zoom;
+        EXPECT_LE(view->renderCacheBytes(), std::max<qint64>(TPdfControl::kRenderCacheBytes, kMaxPagePixels * 4))
+            << zoom;
+        // The part in view at the screen's full sharpness: no fewer pixels than the view shows.
+        EXPECT_GE(asked.width(), int(view->viewport()->width() * ratio)) << zoom;
+        EXPECT_GE(asked.height(), int(view->viewport()->height() * ratio)) << zoom;
+        // The part drawn where the page has it: the square's middle black, the paper 250 points off it white.
+        const QPoint centre = view->viewport()->rect().center();
+        EXPECT_EQ(colourAt(centre), QColor(Qt::black)) << zoom;
+        const QPoint paper = view->PageToDevice(QPointF(7200 - 250, 7200));
+        if (view->viewport()->rect().contains(paper)) {
+            EXPECT_EQ(colourAt(paper), QColor(Qt::white)) << zoom;
+        }
+        // The square's edges lie where the page puts them, to the pixel.
+        const int left = view->PageToDevice(QPointF(7000, 7200)).x();
+        if (left > 1) {
+            EXPECT_EQ(colourAt(QPoint(left - 2, centre.y())), QColor(Qt::white)) << zoom;
+            EXPECT_EQ(colourAt(QPoint(left + 2, centre.y())), QColor(Qt::black)) << zoom;
+        }
+    }
+    // A short scroll stays within the part drawn; one to the page's far corner draws a new part, within the bound.
+    int renders = view->renderCount();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 100);
+    (void)view->viewport()->grab();
+    EXPECT_EQ(view->renderCount(), renders);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    const QImage corner = view->viewport()->grab().toImage();
+    EXPECT_EQ(view->renderCount(), renders + 1);
+    EXPECT_LE(qint64(view->lastRenderSize().width()) * view->lastRenderSize().height(), kMaxPagePixels);
+    EXPECT_EQ(corner.pixelColor(corner.rect().center()), QColor(Qt::white));
+}
+
+TEST_F(PdfControlTest, ordinaryPage_isDrawnWholeAtTheScreensSharpness)
+{
+    open(makeNumberedPdf(1, QPageSize(QPageSize::A4)), QSize(700, 500));
+    const qreal ratio = view->devicePixelRatioF();
+    for (const int zoom : {100, 200}) {
+        view->setZoomPercentage(zoom);
+        (void)view->viewport()->grab();
+        // One device pixel for each pixel of the page as laid out: the whole page, unscaled.
+        EXPECT_EQ(view->lastRenderSize(), (QSizeF(view->GetPageRect().size()) * ratio).toSize()) << zoom;
+        // Scrolling within it asks the engine for nothing more.
+        const int renders = view->renderCount();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+        (void)view->viewport()->grab();
+        EXPECT_EQ(view->renderCount(), renders) << zoom;
+    }
 }
 
 } // namespace

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
+using elumira::kPdfNameTreeBudget;
 using elumira::PdfOutlineEntry;
+using elumira::PdfOutlineWork;
 using elumira::readPdfOutline;
 
 namespace {
@@ -96,6 +99,36 @@ QList<QByteArray> threePages(const QByteArray &catalogueExtra, const QList<QByte
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
     };
     return objects + outline;
+}
+
+// One page (object 3) and an outline of entries, each naming its destination, over a destination name tree of
+// the nodes given: the tree's root is object 5, its other nodes follow in order; the entries come after them.
+QByteArray namedDestinations(const QList<QByteArray> &names, const QList<QByteArray> &tree)
+{
+    const int firstEntry = 5 + int(tree.size());
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R /Names << /Dests 5 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /First " + QByteArray::number(firstEntry) + " 0 R /Count " + QByteArray::number(names.size()) + " >>",
+    };
+    objects += tree;
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray next = i + 1 < names.size() ? "/Next " + QByteArray::number(firstEntry + i + 1) + " 0 R " : "";
+        objects << "<< /Title (Bab " + QByteArray::number(i + 1) + ") /Parent 4 0 R " + next + "/Dest (" + names[i] +
+                       ") >>";
+    }
+    return handMade(objects);
+}
+
+// A name tree node of count names (a) leading nowhere, then what follows, with the kids given.
+QByteArray manyNames(int count, const QByteArray &then, const QByteArray &kids)
+{
+    QByteArray node = "<< /Names [";
+    node.reserve(count * 6 + 64);
+    for (int i = 0; i < count; ++i)
+        node += "(a) 0 ";
+    return node + then + "] /Kids [" + kids + "] >>";
 }
 
 TEST(PdfOutline, demoBooks_readAsTheEngineReadsThem)
@@ -181,6 +214,88 @@ TEST(PdfOutline, damagedOrHostileFiles_endTheReadingWithoutHarm)
             EXPECT_LE(flatten(*read).size(), 1) << cut;
         }
     }
+}
+
+TEST(PdfOutline, hostileNameTrees_eachNodeReadOnce_andTheWorkBounded)
+{
+    // A hostile book: one entry whose name a node of K names lacks, the node naming itself twice as its kids.
+    // Before, every one of the node-budget's visits scanned all K names; the tree is read once now, each node once.
+    constexpr int k = 10000;
+    QList<QByteArray> chain; // 30 nodes, each naming the next twice: 2^29 paths through 30 nodes
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray next = QByteArray::number(6 + i) + " 0 R ";
+        chain << "<< /Names [(n" + QByteArray::number(i) + ") [3 0 R /Fit]]" +
+                     (i < 29 ? " /Kids [" + next + next + "]" : "") + " >>";
+    }
+    QList<QByteArray> missing; // many entries naming what the tree lacks: the tree is not walked per entry
+    for (int i = 0; i < 2000; ++i)
+        missing << "tidak-ada-" + QByteArray::number(i);
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        QStringList outline;
+        int steps;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a node naming itself twice, the name absent",
+         namedDestinations({"tidak-ada"}, {manyNames(k, {}, "5 0 R 5 0 R")}),
+         {QStringLiteral("Bab 1@-1")},
+         k + 2,
+         false},
+        {"a node naming itself twice, the name its last",
+         namedDestinations({"ada"}, {manyNames(k - 1, "(ada) [3 0 R /Fit]", "5 0 R 5 0 R")}),
+         {QStringLiteral("Bab 1@0")},
+         k + 2,
+         false},
+        {"a chain of nodes each naming the next twice",
+         namedDestinations({"n29", "tidak-ada"}, chain),
+         {QStringLiteral("Bab 1@0"), QStringLiteral("Bab 2@-1")},
+         30 + 29 * 2,
+         false},
+        {"two thousand entries naming what the tree lacks",
+         namedDestinations(missing, {manyNames(k, {}, "5 0 R 5 0 R")}), QStringList(), k + 2, false},
+        {"more names than the budget: those within it still lead to their page",
+         namedDestinations({"awal", "akhir"}, {"<< /Kids [6 0 R 6 0 R] >>",
+                                               manyNames(kPdfNameTreeBudget, "(akhir) [3 0 R /Fit]", "6 0 R")
+                                                   .replace("<< /Names [", "<< /Names [(awal) [3 0 R /Fit] ")}),
+         {QStringLiteral("Bab 1@0"), QStringLiteral("Bab 2@-1")},
+         kPdfNameTreeBudget,
+         true},
+    };
+    for (const Case &c : cases) {
+        PdfOutlineWork work;
+        const auto read = readPdfOutline(c.pdf, &work);
+        ASSERT_TRUE(read.has_value()) << c.name;
+        if (c.outline.isEmpty()) {
+            const QStringList entries = flatten(*read);
+            EXPECT_EQ(entries.size(), 2000) << c.name;
+            EXPECT_TRUE(std::all_of(entries.begin(), entries.end(), [](const QString &e) { return e.endsWith("@-1"); }))
+                << c.name;
+        } else {
+            EXPECT_EQ(flatten(*read), c.outline) << c.name;
+        }
+        EXPECT_EQ(work.nameTreeSteps, c.steps) << c.name;
+        EXPECT_EQ(work.nameTreeCut, c.cut) << c.name;
+    }
+}
+
+TEST(PdfOutline, namedDestinations_readAsTheEngineReadsThem_whenATreeNamesANameTwice)
+{
+    // A name met twice keeps the destination met first, as the engine's search finds it.
+    const QByteArray pdf = handMade(
+        threePages("/Names << /Dests 9 0 R >> ",
+                   {"<< /First 7 0 R /Count 2 >>", "<< /Title (Satu) /Parent 6 0 R /Next 8 0 R /Dest (dua-kali) >>",
+                    "<< /Title (Dua) /Parent 6 0 R /Dest (sekali) >>", "<< /Kids [10 0 R 11 0 R] >>",
+                    "<< /Limits [(dua-kali) (dua-kali)] /Names [(dua-kali) [4 0 R /Fit]] >>",
+                    "<< /Limits [(dua-kali) (sekali)] /Names [(dua-kali) [5 0 R /Fit] (sekali) [5 0 R /Fit]] >>"}));
+    PdfOutlineWork work;
+    const auto read = readPdfOutline(pdf, &work);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(flatten(*read), (QStringList{QStringLiteral("Satu@1"), QStringLiteral("Dua@2")}));
+    EXPECT_EQ(flatten(*read), engineOutline(pdf));
+    EXPECT_EQ(work.nameTreeSteps, 2 + 1 + 2);
 }
 
 } // namespace

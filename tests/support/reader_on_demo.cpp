@@ -2,8 +2,10 @@
 #include "tests/support/reader_on_demo.h"
 
 #include "demo/control.h"
-#include "tests/support/demo_service_fixture.h"
 #include "reader/pdf_control.h"
+#include "reader/reader_panel.h"
+#include "reader/reader_side_panel.h"
+#include "tests/support/demo_service_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QTest>
@@ -36,6 +38,13 @@ void ReaderOnDemo::TearDown()
 void ReaderOnDemo::openLocal(int i, const QByteArray &pdf, const QString &id, const QString &total, const Json &moreData)
 {
     ASSERT_TRUE(ReaderWindow::openLocal(i, pdf, id, total, moreData));
+    waitForOutline();
+}
+
+void ReaderOnDemo::waitForOutline()
+{
+    // The book in front has its outline read on a worker; what the tests then see of it is its ending.
+    ASSERT_TRUE(waitUntil([&] { return !panel->sidePanel().isReadingOutline(); }));
 }
 
 void ReaderOnDemo::openFromService(const QString &id)
@@ -48,6 +57,7 @@ void ReaderOnDemo::openFromService(const QString &id)
     // the sanitizer builds.
     ASSERT_TRUE(waitUntil([&] { return openBooks == before + 1; }, 90000));
     ASSERT_TRUE(waitUntil([&] { return panel->books().detail(id) && panel->books().detail(id)->TabSheet; }));
+    waitForOutline();
 }
 
 size_t ReaderOnDemo::requestsTo(const char *path)

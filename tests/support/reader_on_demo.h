@@ -33,6 +33,8 @@ protected:
                    const Json &moreData = Json::object());
     // Opens a book of the demo library in the first free tab, through the download and the loan.
     void openFromService(const QString &id);
+    // Waits until the outline of the book in front has been read.
+    void waitForOutline();
     size_t requestsTo(const char *path);
     Json lastRequestTo(const char *path);
     void tick(QTimer *timer, int times);

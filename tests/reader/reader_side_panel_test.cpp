@@ -1,0 +1,108 @@
+// The side panel's outline: read on a worker while the window goes on, shown only for the book still in view, and
+// read once per book however often the member comes back to it; a hostile book's outline among them.
+#include "reader/outline_reading.h"
+#include "reader/pdf_control.h"
+#include "reader/reader_side_panel.h"
+#include "tests/support/test_support.h"
+
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using elumira::OutlineReading;
+using elumira::TPdfControl;
+using elumira::TReaderSidePanel;
+using elumira::test::waitUntil;
+
+namespace {
+
+// A book of one page whose outline has the entries given, each leading to the page, and any further objects
+// (numbered on from 5 + the entries). With names given for the catalogue, each entry names its destination
+// instead: one that is nowhere.
+QByteArray bookWithOutline(const QList<QByteArray> &titles, const QList<QByteArray> &more = {},
+                           const QByteArray &names = {})
+{
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R " + names + ">>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /First 5 0 R /Count " + QByteArray::number(titles.size()) + " >>",
+    };
+    for (int i = 0; i < titles.size(); ++i) {
+        const QByteArray next = i + 1 < titles.size() ? "/Next " + QByteArray::number(6 + i) + " 0 R " : "";
+        const QByteArray destination = names.isEmpty() ? "[3 0 R /Fit]" : "(tidak-ada)";
+        objects << "<< /Title (" + titles[i] + ") /Parent 4 0 R " + next + "/Dest " + destination + " >>";
+    }
+    objects += more;
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    return pdf + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+}
+
+// The outline the panel shows, as "title@page" in reading order of the top level.
+QStringList shown(TReaderSidePanel &side)
+{
+    QStringList entries;
+    QAbstractItemModel *model = side.outlineTree()->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        entries << index.data().toString() + QLatin1Char('@') + index.data(TReaderSidePanel::PageRole).toString();
+    }
+    return entries;
+}
+
+TEST(ReaderSidePanel, outline_readOnAWorker_shownOnlyForTheBookInView_andReadOncePerBook)
+{
+    TPdfControl first, second;
+    first.LoadFromStream(bookWithOutline({"Satu", "Dua"}));
+    second.LoadFromStream(bookWithOutline({"Tiga"}));
+    TReaderSidePanel side;
+    QSignalSpy changed(&side, &TReaderSidePanel::outlineChanged);
+
+    // The window does not wait for the reading: nothing is shown until it ends.
+    side.showBook(&first);
+    EXPECT_TRUE(side.isReadingOutline());
+    EXPECT_TRUE(shown(side).isEmpty());
+    EXPECT_TRUE(side.hasOutline()) << "the file names an outline";
+    // Another book comes in front before the first one's reading can end (its ending comes through the event
+    // loop): once both have ended, the panel shows the book in front.
+    side.showBook(&second);
+    ASSERT_TRUE(waitUntil([&] { return OutlineReading::of(&first)->isDone() && !side.isReadingOutline(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(side), QStringList{QStringLiteral("Tiga@0")});
+    EXPECT_EQ(changed.count(), 1);
+
+    // Back to the first book: read already, shown at once.
+    side.showBook(&first);
+    EXPECT_FALSE(side.isReadingOutline());
+    EXPECT_EQ(shown(side), (QStringList{QStringLiteral("Satu@0"), QStringLiteral("Dua@0")}));
+    EXPECT_EQ(first.findChildren<OutlineReading *>().size(), 1);
+}
+
+TEST(ReaderSidePanel, hostileOutline_readOnAWorker_itsEntryLeadingNowhere)
+{
+    // A hostile book: the entry's name is absent from a node of many names that names itself twice.
+    TPdfControl view;
+    view.LoadFromStream(bookWithOutline({"Bab 1"}, {"<< /Names [" + QByteArray("(a) 0 ").repeated(10000) +
+                                                     "] /Kids [6 0 R 6 0 R] >>"},
+                                        "/Names << /Dests 6 0 R >> "));
+    TReaderSidePanel side;
+    side.showBook(&view);
+    EXPECT_TRUE(side.isReadingOutline());
+    ASSERT_TRUE(waitUntil([&] { return !side.isReadingOutline(); }));
+    EXPECT_EQ(shown(side), QStringList{QStringLiteral("Bab 1@-1")});
+    EXPECT_TRUE(side.hasOutline());
+}
+
+} // namespace
