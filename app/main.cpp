@@ -4,12 +4,15 @@
 #include "app/startup.h"
 #include "app/termination_signals.h"
 #include "common/allocator.h"
+#include "common/private_files.h"
 #include "shell/message_box_dialogs.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Whatever the program, Qt or the browser engine creates about the member is the member's alone.
+    elumira::keepNewFilesPrivate();
     elumira::keepAllocatorArenasFew();
     // The browser engine shares its GL contexts with the widgets; this must be set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -2,6 +2,8 @@
 // can enter.
 #include "app/single_instance.h"
 
+#include "common/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,7 +106,7 @@ bool SingleInstance::usableFolder(const QString &folder, QString *reason)
             *reason = systemError();
             return false;
         }
-        QDir().mkpath(QFileInfo(folder).absolutePath());
+        makePrivateFolder(QFileInfo(folder).absolutePath());
         if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
             *reason = systemError();
             return false;

@@ -21,6 +21,22 @@ bool narrow(const QString &path, bool folder)
 
 } // namespace
 
+namespace {
+
+mode_t g_accountUmask = 077;
+
+} // namespace
+
+void keepNewFilesPrivate()
+{
+    g_accountUmask = ::umask(077);
+}
+
+mode_t accountUmask()
+{
+    return g_accountUmask;
+}
+
 bool makePrivateFolder(const QString &path)
 {
     QStringList missing;

@@ -254,7 +254,9 @@ bool write(const Header &header, const Json &annotations, const Json &copies, Fa
 
 std::optional<Journal> parse(const QByteArray &text, const QString &member, const QString &bookId)
 {
-    Json root = parseJsonBounded(std::string_view(text.constData(), size_t(text.size())));
+    // The journal holds the service's document one level below its own top: as deep a document as an answer may
+    // be must come back whole.
+    Json root = parseJsonBounded(std::string_view(text.constData(), size_t(text.size())), nullptr, kMaxJsonDepth + 1);
     if (!root.is_object() || !isText(root, "member", &member) || !isText(root, "id_konten", &bookId))
         return std::nullopt;
     Journal journal;

@@ -520,8 +520,9 @@ QString serviceAddressRefusal()
 void logServiceSettings()
 {
     if (!qEnvironmentVariable("ELUMIRA_SERVICE_URL").trimmed().isEmpty())
+        // Where the service is, without any name or password the address may carry.
         qCWarning(lcService, "ELUMIRA_SERVICE_URL is set: the service is %s, not the built-in %s",
-                  qPrintable(serviceUrl()), ELUMIRA_DEFAULT_SERVICE_URL);
+                  qPrintable(QUrl(serviceUrl()).toDisplayString(QUrl::RemoveUserInfo)), ELUMIRA_DEFAULT_SERVICE_URL);
     const QString refusal = serviceAddressRefusal();
     if (!refusal.isEmpty())
         qCWarning(lcService, "%s; every request fails and nothing is sent", qPrintable(refusal));

@@ -7,6 +7,7 @@
 #include "annotations/sticky_notes.h"
 #include "annotations/text_copy.h"
 #include "common/dialogs.h"
+#include "common/private_files.h"
 #include "common/program_settings.h"
 #include "pages/login_page.h"
 #include "pages/page_writer.h"
@@ -32,6 +33,8 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace elumira {
 
@@ -490,7 +493,12 @@ void TFormMain::btnAboutClick()
 
 bool TFormMain::startUpdater(const QString &url)
 {
-    return QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/updater"), {url});
+    // The updater installs for everyone on the computer: it starts with the account's own umask, not the program's.
+    const mode_t programs = ::umask(accountUmask());
+    const bool started =
+        QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/updater"), {url});
+    ::umask(programs);
+    return started;
 }
 
 } // namespace elumira

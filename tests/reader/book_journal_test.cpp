@@ -587,6 +587,23 @@ TEST_F(JournalFilesTest, removal_byAnOlderOpening_leavesTheNewerOpeningsJournal)
     EXPECT_FALSE(QFile::exists(journal::pathFor(member, kBook)));
 }
 
+// A document as deep as an answer may be comes back from its journal whole, though the journal holds it one level
+// deeper than the service sent it.
+TEST_F(JournalFilesTest, aDocumentAsDeepAsAnAnswerMayBe_comesBackFromItsJournal)
+{
+    Json deepest = Json::array();
+    for (int level = 4; level < elumira::kMaxJsonDepth; ++level)
+        deepest = Json::array({deepest});
+    const Json marks = document(Json::array({Json{{"type", "RECTANGLE"}, {"page", 1}, {"extra", deepest}}}));
+    ASSERT_FALSE(elumira::parseJsonBounded(marks.dump()).is_discarded());
+    // Exactly at the bound: one level more is refused.
+    ASSERT_TRUE(elumira::parseJsonBounded("[" + marks.dump() + "]").is_discarded());
+    ASSERT_TRUE(journal::write({member, kBook, QStringLiteral("one"), {}}, marks, copyLog()));
+    const journal::Found found = journal::read(member, kBook);
+    ASSERT_EQ(found.kind, journal::Found::Read);
+    EXPECT_EQ(found.annotations, marks);
+}
+
 TEST_F(JournalFilesTest, merge_keepsTheJournalsWorkAndWhatTheServiceGained_neverWhatTheMemberDeleted)
 {
     const Json a{{"type", "RECTANGLE"}, {"page", 1}};
