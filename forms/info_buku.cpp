@@ -48,10 +48,12 @@ QLabel *captionPanel(QWidget *parent, const char *caption)
     return label;
 }
 
+// A panel for a value of the book's record, which is the service's text: shown as it reads, tags included.
 QLabel *valuePanel(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
     paintGround(label, kValueGround);
     label->setFixedHeight(kRowHeight);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,4 +1,5 @@
-// The book information window: the book's data, styles without an entry, and saving an entry as a file.
+// The book information window: the book's data as plain text, styles without an entry, and saving an entry as a
+// file.
 #include "common/dialogs.h"
 #include "forms/info_buku.h"
 #include "reader/open_books.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,7 +53,7 @@ protected:
     }
 
     elumira::OpenBooks books;
-    QWidget sheetA, sheetB;
+    QWidget sheetA, sheetB, sheetC;
     elumira::RecordingDialogs dialogs;
     std::unique_ptr<TFormInfoBuku> window;
     QTemporaryDir folder;
@@ -94,6 +96,46 @@ TEST_F(InfoBukuTest, saving_writesTheEntryAndOneLineBreakAndOpensTheFile)
     chosen = folder.filePath(QStringLiteral("apa.html"));
     QTest::mouseClick(window->btnAPA, Qt::LeftButton);
     EXPECT_EQ(read(chosen), QStringLiteral("Lestari, Ayu. (2021). <i>Tenun</i>.\r\n"));
+}
+
+// The book's data is the service's text: a title with tags shows them as written, and nothing in it is a link.
+TEST_F(InfoBukuTest, recordWithTags_showsTheTagsAsWritten)
+{
+    auto book = std::make_unique<TDetailBook>();
+    book->id = QStringLiteral("3");
+    book->TabSheet = &sheetC;
+    book->judul = QStringLiteral("<b>Tebal</b> <a href=\"file:///etc/passwd\">Klik</a>");
+    book->penulis = QStringLiteral("<i>Miring</i>");
+    book->penerbit = QStringLiteral("<h1>Besar</h1>");
+    book->isbn = QStringLiteral("<u>978</u>");
+    book->tahun_terbit = QStringLiteral("<s>2021</s>");
+    book->kategori = QStringLiteral("<font color=red>Novel</font>");
+    book->mla_style = book->chicago_style = book->turabian_style = book->apa_style = book->harvard_style =
+        book->ieee_style = QStringLiteral("N/A");
+    books.addDetail(std::move(book));
+    window->showFor(&sheetC);
+
+    const struct
+    {
+        QLabel *label;
+        const char *text;
+    } panels[] = {
+        {window->panelJudul, "<b>Tebal</b> <a href=\"file:///etc/passwd\">Klik</a>"},
+        {window->panelPenulis, "<i>Miring</i>"},
+        {window->panelPenerbit, "<h1>Besar</h1>"},
+        {window->panelISBN, "<u>978</u>"},
+        {window->panelTahun, "<s>2021</s>"},
+        {window->panelKategori, "<font color=red>Novel</font>"},
+    };
+    for (const auto &panel : panels) {
+        SCOPED_TRACE(panel.label->objectName().toStdString());
+        EXPECT_EQ(panel.label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(panel.label->text(), QStringLiteral("  ") + QLatin1String(panel.text));
+        EXPECT_FALSE(panel.label->openExternalLinks());
+        // Drawn as plain text, the label is as wide as every character of the tags needs.
+        const QFontMetrics metrics(panel.label->font());
+        EXPECT_GE(panel.label->sizeHint().width(), metrics.horizontalAdvance(panel.label->text()));
+    }
 }
 
 TEST_F(InfoBukuTest, cancelledOrUnwritable_savesNothingAndClaimsNothing)
