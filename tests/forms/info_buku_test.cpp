@@ -1,5 +1,5 @@
 // The book information window: the book's data as plain text, styles without an entry, and saving an entry as a
-// file.
+// page that runs and loads nothing.
 #include "common/dialogs.h"
 #include "forms/info_buku.h"
 #include "reader/open_books.h"
@@ -51,6 +51,14 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
     }
+    // The page a saved entry is written as, around the entry as it goes into the page.
+    static QString savedPage(const QString &entry)
+    {
+        return QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                              "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'\">\r\n"
+                              "<title>Daftar Pustaka</title>\r\n</head>\r\n<body>\r\n")
+            + entry + QStringLiteral("\r\n</body>\r\n</html>\r\n");
+    }
 
     elumira::OpenBooks books;
     QWidget sheetA, sheetB, sheetC;
@@ -80,13 +88,13 @@ TEST_F(InfoBukuTest, showing_fillsThePanelsAndDisablesOnlyStylesWithoutAnEntry)
     EXPECT_TRUE(window->btnAPA->isEnabled());
 }
 
-TEST_F(InfoBukuTest, saving_writesTheEntryAndOneLineBreakAndOpensTheFile)
+TEST_F(InfoBukuTest, saving_writesTheEntryOnALineOfItsOwnInAPageAndOpensTheFile)
 {
     window->showFor(&sheetB);
     chosen = folder.filePath(QStringLiteral("daftar-pustaka"));
     QTest::mouseClick(window->btnMLA, Qt::LeftButton);
     const QString saved = chosen + QStringLiteral(".html");
-    EXPECT_EQ(read(saved), QStringLiteral("Lestari, Ayu. <i>Tenun &amp; Songket</i>. Telmarin, 2021. 2\r\n"));
+    EXPECT_EQ(read(saved), savedPage(QStringLiteral("Lestari, Ayu. <i>Tenun &amp; Songket</i>. Telmarin, 2021. 2")));
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes().first().kind, Dialogs::Kind::Information);
     EXPECT_EQ(dialogs.boxes().first().caption, QStringLiteral("Informasi"));
@@ -95,7 +103,41 @@ TEST_F(InfoBukuTest, saving_writesTheEntryAndOneLineBreakAndOpensTheFile)
 
     chosen = folder.filePath(QStringLiteral("apa.html"));
     QTest::mouseClick(window->btnAPA, Qt::LeftButton);
-    EXPECT_EQ(read(chosen), QStringLiteral("Lestari, Ayu. (2021). <i>Tenun</i>.\r\n"));
+    EXPECT_EQ(read(chosen), savedPage(QStringLiteral("Lestari, Ayu. (2021). <i>Tenun</i>.")));
+}
+
+// A citation embeds the book's title, so one poisoned record puts script into it. The saved page keeps the
+// entry's italics and none of its script; it is UTF-8, says so, and forbids everything else a page could do.
+TEST_F(InfoBukuTest, hostileCitation_isSavedWithoutItsScriptInAPageThatRunsNothing)
+{
+    auto book = std::make_unique<TDetailBook>();
+    book->id = QStringLiteral("1030");
+    book->TabSheet = &sheetC;
+    book->judul = QStringLiteral("Si Kura-Kura yang Sabar");
+    book->mla_style =
+        QStringLiteral("<script>alert(document.URL)</script>Paramitha, Dian. <i>Si Kura-Kura yang Sabar</i>.");
+    book->chicago_style = book->turabian_style = book->apa_style = book->harvard_style = book->ieee_style =
+        QString::fromUtf8("Paramitha, Dian. <i>Kura-Kura</i> <img src=x onerror=alert(1)>"
+                          "<a href=\"file:///etc/passwd\">Pustaka \xe2\x80\x94 Tel\xc3\xa1marin</a>");
+    books.addDetail(std::move(book));
+    window->showFor(&sheetC);
+
+    chosen = folder.filePath(QStringLiteral("mla.html"));
+    QTest::mouseClick(window->btnMLA, Qt::LeftButton);
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes, savedPage(QStringLiteral("Paramitha, Dian. <i>Si Kura-Kura yang Sabar</i>.")).toUtf8());
+    EXPECT_FALSE(bytes.contains("script"));
+    EXPECT_TRUE(bytes.startsWith("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">"));
+    EXPECT_TRUE(bytes.contains("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'\">"));
+
+    // Characters beyond ASCII are written as UTF-8 whatever the locale; links and handlers go, their text stays.
+    chosen = folder.filePath(QStringLiteral("apa.html"));
+    QTest::mouseClick(window->btnAPA, Qt::LeftButton);
+    EXPECT_EQ(read(chosen), savedPage(QString::fromUtf8("Paramitha, Dian. <i>Kura-Kura</i> "
+                                                        "Pustaka \xe2\x80\x94 Tel\xc3\xa1marin")));
+    EXPECT_EQ(opened.size(), 2);
 }
 
 // The book's data is the service's text: a title with tags shows them as written, and nothing in it is a link.
