@@ -48,6 +48,8 @@ TFormNotes::TFormNotes(AnnotBooks &books, Dialogs &dialogs, QWidget *parent)
     strip->setContentsMargins(10, 0, 6, 0);
     Label1 = new QLabel(QStringLiteral("Note Date"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The date comes with the note, which may come from the service's copy: shown as it reads.
+    Label1->setTextFormat(Qt::PlainText);
     strip->addWidget(Label1, 1);
     Button2 = glyphButton(Panel1, "Button2", 0xF1F8, 16, nullptr, "Hapus Catatan");
     Button1 = glyphButton(Panel1, "Button1", 0xF00D, 16, nullptr, "Tutup");

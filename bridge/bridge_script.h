@@ -11,4 +11,8 @@ inline constexpr const char *kBridgeObjectName = "elumiraBridge";
 // The web channel client library followed by the app object script.
 QString bridgeScriptSource();
 
+// The bridge script made to act only in the program's own pages: the documents of the folder whose names end in
+// .html. Anywhere else it defines nothing.
+QString ownPagesBridgeScript(const QString &folder);
+
 } // namespace elumira

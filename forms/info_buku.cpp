@@ -1,8 +1,9 @@
 // The book information window: filled from the book's record each time it shows; a style button saves that
-// style's entry as a file of its own and opens it.
+// style's entry as a page of its own (pages::citationPage) and opens it.
 #include "forms/info_buku.h"
 
 #include "common/dialogs.h"
+#include "pages/citation_page.h"
 #include "reader/open_books.h"
 #include "resources/glyph_button.h"
 
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringEncoder>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,10 +48,12 @@ QLabel *captionPanel(QWidget *parent, const char *caption)
     return label;
 }
 
+// A panel for a value of the book's record, which is the service's text: shown as it reads, tags included.
 QLabel *valuePanel(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
     paintGround(label, kValueGround);
     label->setFixedHeight(kRowHeight);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -226,8 +228,9 @@ void TFormInfoBuku::btnClick(int style)
     if (chosen.isEmpty())
         return;
     const QString fileName = withHtmlSuffix(chosen);
-    QStringEncoder encode(QStringConverter::System);
-    const QByteArray bytes = encode(m_entries[style] + QStringLiteral("\r\n"));
+    // The entry is the service's mark-up and the file opens in the member's browser: it goes in filtered, in a
+    // page that runs and loads nothing.
+    const QByteArray bytes = pages::citationPage(m_entries[style]).toUtf8();
     QFile file(fileName);
     // A file that cannot be written is said so, with the reason; the success message is for a saved file only.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {

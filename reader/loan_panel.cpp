@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,7 +118,8 @@ void TLoanPanel::refresh()
         if (item->text() != text)
             item->setText(text);
         item->setData(kSheetRole, QVariant::fromValue(static_cast<void *>(loan.sheet)));
-        item->setToolTip(loan.title);
+        // A tip shows mark-up as such; the title is the service's text and shows as it reads.
+        item->setToolTip(Qt::convertFromPlainText(loan.title, Qt::WhiteSpaceNormal));
     }
 }
 

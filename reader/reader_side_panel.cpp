@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -165,7 +166,8 @@ void TReaderSidePanel::fillOutline(const QList<PdfOutlineEntry> &entries)
             auto *item = new QStandardItem(entry.title);
             item->setEditable(false);
             item->setData(entry.page, PageRole);
-            item->setToolTip(entry.title);
+            // The title is the book file's text: a tip shows it as it reads, never as mark-up.
+            item->setToolTip(Qt::convertFromPlainText(entry.title, Qt::WhiteSpaceNormal));
             parent->appendRow(item);
             m_entries.append({entry.page, QPersistentModelIndex(item->index())});
             add(item, entry.children);

@@ -19,6 +19,8 @@ QFrame *addSheetBar(QWidget *sheet, const QString &name, const QString &textName
     row->setContentsMargins(10, 6, 10, 6);
     auto *text = new QLabel(bar);
     text->setObjectName(textName);
+    // The bars name the book by its title from the service: shown as it reads, never as mark-up.
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     if (auto *column = qobject_cast<QBoxLayout *>(sheet->layout()))

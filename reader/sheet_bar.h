@@ -14,8 +14,8 @@ struct SheetBarLook
     const char *border;
 };
 
-// Puts a new bar named name at the top of sheet, with an empty word-wrapping label named textName that takes the
-// row's free width; the row (bar->layout()) takes further widgets after it.
+// Puts a new bar named name at the top of sheet, with an empty word-wrapping plain-text label named textName that
+// takes the row's free width; the row (bar->layout()) takes further widgets after it.
 QFrame *addSheetBar(QWidget *sheet, const QString &name, const QString &textName, SheetBarLook look);
 
 } // namespace elumira

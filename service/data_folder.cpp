@@ -119,6 +119,11 @@ QString TLekoraLib::getAppPath()
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+QString TLekoraLib::dataFolderPath()
+{
+    return getAppPath() + QLatin1String(kAppCode);
+}
+
 QString TLekoraLib::WindowsDirectory()
 {
     // The system's own folder on Linux is the root of the file-system tree.
@@ -134,7 +139,7 @@ QString TLekoraLib::GetHardDiskSerial()
 void TLekoraLib::checkDataFolder()
 {
     try {
-        FPath = getAppPath() + QLatin1String(kAppCode);
+        FPath = dataFolderPath();
 
         if (QDir(FPath).exists())
             DeleteDirectory(FPath);

@@ -82,6 +82,8 @@ public:
 
     // Data folder and device identity.
     static QString getAppPath();
+    // Where the data folder is: kAppCode inside the application-data folder (getAppPath).
+    static QString dataFolderPath();
     static QString WindowsDirectory();
     static QString GetHardDiskSerial();
     void checkDataFolder();

@@ -9,9 +9,9 @@ class QWebEngineProfile;
 
 namespace elumira {
 
-// Creates the profile of the library views: its cache in the user's cache folder and the app bridge script
-// injected into the main world of every page before the page's own scripts run. Chooses software composition
-// for the views when composesViewsInSoftware says so.
+// Creates the profile of the library views, with its cache in the user's cache folder. Chooses software
+// composition for the views when composesViewsInSoftware says so. Each view gives the app object to its own
+// pages itself (TChromium).
 // The browser engine runs all library views in one renderer process (they all show files of the data folder,
 // one site). Takes effect when called before the engine starts, that is before the first profile or view.
 QWebEngineProfile *createBrowserProfile(QObject *parent = nullptr);

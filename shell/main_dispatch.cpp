@@ -5,15 +5,20 @@
 #include "pages/listing_pages.h"
 #include "pages/page_writer.h"
 #include "reader/reader_panel.h"
+#include "service/http_client.h"
 #include "service/lekora_lib.h"
+#include "shell/page_access.h"
 #include "shell/tchromium.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QLoggingCategory>
 
 namespace elumira {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDispatch, "elumira.dispatch", QtInfoMsg)
 
 const char kBookLimit[] = "Anda melebihi batas baca sebanyak 3 Buku";
 
@@ -154,7 +159,14 @@ const QHash<QString, TFormMain::MessageHandler> &TFormMain::messageHandlers()
             {"searching", &TFormMain::onSearching},
             {"openBanner",
              [](TFormMain &window, TChromium *, const ProcessMessage &message) {
+                 // The address is the service's choice: only a web address goes to the desktop, never a file,
+                 // a share, another program's scheme or a script.
                  const QUrl url(message.getString(0));
+                 if (!isOpenableServiceLink(url, serviceUrl())) {
+                     qCInfo(lcDispatch, "did not open a banner's address that is no web address (scheme \"%s\")",
+                            qPrintable(url.scheme().left(40)));
+                     return false;
+                 }
                  if (window.m_openUrl)
                      window.m_openUrl(url);
                  else

@@ -16,7 +16,9 @@
 #include "reader/reader_panel.h"
 #include "resources/glyph_button.h"
 #include "resources/program_resources.h"
+#include "service/http_client.h"
 #include "service/lekora_lib.h"
+#include "shell/page_access.h"
 #include "shell/tchromium.h"
 
 #include <QCloseEvent>
@@ -278,8 +280,12 @@ void TFormMain::FormCreate()
         for (TChromium *view : browserViews()) {
             connect(view, &TChromium::processMessageReceived, this,
                     [this, view](const ProcessMessage &message) { ProcessMessageReceived(view, message); });
+            view->setPageFolder(m_lekora.DataPath());
         }
-        m_lekora.getClientJson();
+        // Pictures come from the service and from the places its partner configuration names.
+        const QStringList pictureOrigins = partnerPictureOrigins(m_lekora.getClientJson(), serviceUrl());
+        for (TChromium *view : browserViews())
+            view->setPictureOrigins(pictureOrigins);
 
         Closing = false;
         SearchBusy = false;

@@ -2,6 +2,7 @@
 #include "shell/message_box_dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace elumira {
@@ -42,7 +43,16 @@ Dialogs::Answer MessageBoxDialogs::showCaptioned(Kind kind, const QString &capti
     else if (buttons == Buttons::Yes)
         standard = QMessageBox::Yes;
 
-    QMessageBox box(icon, caption.isEmpty() ? title : caption, text, standard, QApplication::activeWindow());
+    QMessageBox box(icon, caption.isEmpty() ? title : caption, QString(), standard, QApplication::activeWindow());
+    // The text is often the service's own (its msg of a refusal or a failure): it is shown as it reads, never as
+    // mark-up, so that it can neither look like something else nor carry a link to click.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(label->textInteractionFlags() & ~Qt::LinksAccessibleByMouse
+                                       & ~Qt::LinksAccessibleByKeyboard);
+    }
     switch (box.exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;

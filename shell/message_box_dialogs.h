@@ -7,7 +7,8 @@ class QWidget;
 
 namespace elumira {
 
-// Shows each box as a modal QMessageBox over the active window.
+// Shows each box as a modal QMessageBox over the active window. The text is plain text: tags show as written and
+// nothing in it is a link.
 class MessageBoxDialogs : public Dialogs
 {
 public:

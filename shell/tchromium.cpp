@@ -3,12 +3,16 @@
 
 #include "bridge/bridge_receiver.h"
 #include "bridge/bridge_script.h"
+#include "service/http_client.h"
+#include "service/lekora_lib.h"
+#include "shell/page_access.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
@@ -16,14 +20,93 @@
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace elumira {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWeb, "elumira.web", QtInfoMsg)
+
+} // namespace
+
+// A page that reports script errors with the document and line they come from, and that shows no document but
+// the program's own pages (the .html files of its page folder).
+class LibraryPage : public QWebEnginePage
+{
+public:
+    LibraryPage(QWebEngineProfile *profile, QObject *parent)
+        : QWebEnginePage(profile, parent), m_folder(TLekoraLib::dataFolderPath())
+    {
+    }
+
+    const QString &folder() const { return m_folder; }
+    void setFolder(const QString &folder) { m_folder = folder; }
+    const QStringList &pictureOrigins() const { return m_pictureOrigins; }
+    void setPictureOrigins(const QStringList &origins) { m_pictureOrigins = origins; }
+    bool isOwn(const QUrl &url) const { return isOwnPage(url, m_folder); }
+    // Told of every navigation refused.
+    void setRefusedHandler(std::function<void(const QUrl &)> refused) { m_refused = std::move(refused); }
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override
+    {
+        if (level == ErrorMessageLevel)
+            qWarning("js: %s (%s:%d)", qPrintable(message), qPrintable(source), line);
+    }
+
+    // Every navigation, whoever asks for it (the program's loads, a script's change of location, a link, a
+    // form, going back), in the page or in a frame. Pages move between each other with the app object's calls
+    // and the program's loads of its own pages; their links lead to "#" fragments and their forms are handled by
+    // script, which all stay within the page's own file.
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (isOwn(url))
+            return true;
+        // The address itself is not logged: a script could have put what it read into it.
+        qCInfo(lcWeb, "refused a navigation (%s) of the %s to a %s address", navigationKind(type),
+               isMainFrame ? "page" : "frame",
+               qPrintable(url.scheme().isEmpty() ? QStringLiteral("relative") : url.scheme().left(40)));
+        if (m_refused)
+            m_refused(url);
+        return false;
+    }
+
+private:
+    static const char *navigationKind(NavigationType type)
+    {
+        switch (type) {
+        case NavigationTypeLinkClicked:
+            return "link or script";
+        case NavigationTypeTyped:
+            return "load";
+        case NavigationTypeFormSubmitted:
+            return "form";
+        case NavigationTypeBackForward:
+            return "back or forward";
+        case NavigationTypeReload:
+            return "reload";
+        case NavigationTypeRedirect:
+            return "redirect";
+        case NavigationTypeOther:
+            break;
+        }
+        return "other";
+    }
+
+    QString m_folder;
+    QStringList m_pictureOrigins;
+    std::function<void(const QUrl &)> m_refused;
+};
 
 namespace {
 
@@ -35,30 +118,19 @@ constexpr int kLoadWatchMs = 1000;
 constexpr int kLoadWatchRounds = 120;
 constexpr int kLoadAskedAgainAtMost = 2;
 
-// A page that reports script errors with the document and line they come from.
-class LibraryPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        if (level == ErrorMessageLevel)
-            qWarning("js: %s (%s:%d)", qPrintable(message), qPrintable(source), line);
-    }
-};
+// Name of the page script that defines the app object.
+constexpr char kBridgeScriptName[] = "elumira-app";
 
 // Keeps a view's requests to what the pages do. From the data folder they load the styles, scripts, fonts and
-// pictures that lie beside them; from the service, pictures only. Every other local file, any local file asked
-// for by a page's script (fetch, XMLHttpRequest), a frame or an object, and every remote request that is not
-// for a picture (a remote document, script, style, frame or fetch) is refused. The documents the program
-// loads into the view from the data folder are not concerned.
+// pictures that lie beside them; from the web, pictures only, and only from the service and the origins the
+// page allows. Every other local file, any local file asked for by a page's script (fetch, XMLHttpRequest), a
+// frame or an object, and every remote request that is not for an allowed picture (a remote document, script,
+// style, frame or fetch, a picture from elsewhere) is refused. Which documents the page shows is the page's
+// own decision (LibraryPage::acceptNavigationRequest).
 class PageRequestGuard : public QWebEngineUrlRequestInterceptor
 {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    explicit PageRequestGuard(LibraryPage *page) : QWebEngineUrlRequestInterceptor(page), m_page(page) {}
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
@@ -70,8 +142,11 @@ public:
             return;
         }
         const QString scheme = request.scheme();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-            info.block(type != QWebEngineUrlRequestInfo::ResourceTypeImage);
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+            const bool allowed = type == QWebEngineUrlRequestInfo::ResourceTypeImage
+                && isAllowedPictureAddress(request, serviceUrl(), m_page->pictureOrigins());
+            info.block(!allowed);
+        }
     }
 
 private:
@@ -91,6 +166,8 @@ private:
         const QString folder = QDir::cleanPath(QFileInfo(page.toLocalFile()).absolutePath()) + QLatin1Char('/');
         return QDir::cleanPath(request.toLocalFile()).startsWith(folder);
     }
+
+    const LibraryPage *m_page;
 };
 
 } // namespace
@@ -123,14 +200,25 @@ TChromium::TChromium(QWebEngineProfile *profile, QWidget *parent)
 {
     applyLibraryPageSettings(m_page->settings());
     m_page->setUrlRequestInterceptor(new PageRequestGuard(m_page));
+    m_page->setRefusedHandler([this](const QUrl &url) { emit navigationRefused(url); });
+    setPageFolder(m_page->folder());
 
     m_channel->registerObject(QString::fromLatin1(kBridgeObjectName), m_receiver);
     m_page->setWebChannel(m_channel);
     setPage(m_page);
 
-    // Queued so that a message never runs the dispatcher inside the channel's own call.
-    connect(m_receiver, &BridgeReceiver::messageReceived, this, &TChromium::processMessageReceived,
-            Qt::QueuedConnection);
+    // A message counts only when it comes while the page shows one of the program's own pages; it is looked at
+    // as it arrives, before the page can have gone on to another document. Then queued, so that a message never
+    // runs the dispatcher inside the channel's own call.
+    connect(m_receiver, &BridgeReceiver::messageReceived, this, [this](const ProcessMessage &message) {
+        if (!m_page->isOwn(m_page->url())) {
+            qCInfo(lcWeb, "dropped the message %s of a document that is not one of the program's pages",
+                   qPrintable(message.name().left(40)));
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, message] { emit processMessageReceived(message); }, Qt::QueuedConnection);
+    });
 
     // Held scripts run when the document asked for last has loaded (or failed), not when an earlier load that
     // it interrupted reports its end. A load asked for while the one before it is about to show its document
@@ -149,11 +237,39 @@ TChromium::TChromium(QWebEngineProfile *profile, QWidget *parent)
     });
 }
 
+void TChromium::setPageFolder(const QString &folder)
+{
+    m_page->setFolder(folder);
+    // The app object goes to the main world of each new document of the page, before the document's own scripts
+    // run, and acts only in the documents of this folder. Frames get none.
+    QWebEngineScriptCollection &scripts = m_page->scripts();
+    for (const QWebEngineScript &old : scripts.find(QLatin1String(kBridgeScriptName)))
+        scripts.remove(old);
+    QWebEngineScript bridge;
+    bridge.setName(QLatin1String(kBridgeScriptName));
+    bridge.setSourceCode(ownPagesBridgeScript(folder));
+    bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    bridge.setWorldId(QWebEngineScript::MainWorld);
+    bridge.setRunsOnSubFrames(false);
+    scripts.insert(bridge);
+}
+
+const QString &TChromium::pageFolder() const
+{
+    return m_page->folder();
+}
+
+void TChromium::setPictureOrigins(const QStringList &origins)
+{
+    m_page->setPictureOrigins(origins);
+}
+
 TChromium::~TChromium()
 {
     // Answers about held scripts that arrive while the page goes are stale.
     ++m_loadGeneration;
-    // The page goes first, while the channel it talks to still exists.
+    // The page goes first, while the channel it talks to still exists, and tells this view nothing more.
+    m_page->setRefusedHandler({});
     m_page->setWebChannel(nullptr);
     setPage(nullptr);
     delete m_page;
@@ -172,6 +288,13 @@ void TChromium::loadEnded()
 
 void TChromium::loadUrl(const QUrl &url)
 {
+    // The page would refuse it: the document shown stays, and so do the scripts held for it.
+    if (!m_page->isOwn(url)) {
+        qCInfo(lcWeb, "refused to load a %s address that is not one of the program's pages",
+               qPrintable(url.scheme().isEmpty() ? QStringLiteral("relative") : url.scheme().left(40)));
+        emit navigationRefused(url);
+        return;
+    }
     // Scripts held for a document that will now never show are dropped with it.
     m_pendingScripts.clear();
     ++m_loads;

@@ -14,6 +14,7 @@ class QWebEngineSettings;
 namespace elumira {
 
 class BridgeReceiver;
+class LibraryPage;
 
 // The web settings of a view of library pages: scripts on; pages from files may load local files and remote
 // ones (the view narrows that to the styles, scripts, fonts and pictures of the page's own folder and to
@@ -21,9 +22,16 @@ class BridgeReceiver;
 // file.
 void applyLibraryPageSettings(QWebEngineSettings *settings);
 
-// Shows library pages with the settings of applyLibraryPageSettings, lets a page load only its own folder's
-// files and web pictures, shows no context menu, and delivers the messages of the page's app object in call order on the UI
-// thread.
+// Shows library pages with the settings of applyLibraryPageSettings, shows no context menu, and delivers the
+// messages of the page's app object in call order on the UI thread. What a view lets its pages reach:
+// - documents: only the program's own pages, the .html files of its page folder (the data folder unless told
+//   otherwise); any other navigation of the page, asked for by the program or by a script, a link or a form, is
+//   refused and the page stays as it is;
+// - sub-resources: the styles, scripts, fonts and pictures lying beside the page, and pictures from the web;
+// - web pictures: only from the service's own origin (scheme, host and port of serviceUrl(), read at each
+//   request) and from the origins set with setPictureOrigins; nothing else of the web;
+// - the app object: only the program's own pages get it, and a message arriving while the page shows anything
+//   else is dropped.
 class TChromium : public QWebEngineView, public BrowserView
 {
     Q_OBJECT
@@ -31,6 +39,14 @@ public:
     explicit TChromium(QWebEngineProfile *profile, QWidget *parent = nullptr);
     ~TChromium() override;
 
+    // The folder of the program's own pages; the data folder (TLekoraLib::dataFolderPath) until set.
+    void setPageFolder(const QString &folder);
+    const QString &pageFolder() const;
+    // The origins ("scheme://host:port", as webOrigin gives them) that pictures may come from besides the
+    // service's own; none until set.
+    void setPictureOrigins(const QStringList &origins);
+
+    // Loads one of the program's own pages; any other address is refused and the page shown stays.
     void loadUrl(const QUrl &url) override;
     // The address last asked for with loadUrl (or reload), whether or not it has loaded yet.
     const QUrl &loadTarget() const { return m_loadTarget; }
@@ -47,6 +63,8 @@ public:
 
 signals:
     void processMessageReceived(const elumira::ProcessMessage &message);
+    // The view refused to show a document: the address is none of the program's own pages.
+    void navigationRefused(const QUrl &url);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -76,7 +94,7 @@ private:
     int m_loadAskedAgain = 0; // times the current load was asked for again (watchLoad)
     BridgeReceiver *m_receiver;
     QWebChannel *m_channel;
-    QWebEnginePage *m_page;
+    LibraryPage *m_page;
 };
 
 } // namespace elumira

@@ -1,6 +1,8 @@
-// The browser view: page messages arrive in call order with their arguments, scripts run in the page,
-// and no context menu is shown.
+// The browser view: page messages arrive in call order with their arguments, scripts run in the page, no context
+// menu is shown, the view shows none but the program's own pages, and pictures come from the service and the
+// places allowed only.
 #include "shell/browser_profile.h"
+#include "shell/page_access.h"
 #include "shell/tchromium.h"
 #include "tests/support/capture_server.h"
 #include "tests/support/scratch_view.h"
@@ -26,6 +28,16 @@ using elumira::test::evaluate;
 using elumira::test::waitUntil;
 
 namespace {
+
+// Points the program's service address at a test's server for as long as it lives.
+class ServiceAddress
+{
+public:
+    explicit ServiceAddress(const QByteArray &url) { qputenv("ELUMIRA_SERVICE_URL", url); }
+    ~ServiceAddress() { qunsetenv("ELUMIRA_SERVICE_URL"); }
+    ServiceAddress(const ServiceAddress &) = delete;
+    ServiceAddress &operator=(const ServiceAddress &) = delete;
+};
 
 class BrowserViewTest : public ::testing::Test
 {
@@ -185,6 +197,7 @@ TEST_F(BrowserViewTest, page_loadsItsOwnFolderAndWebPicturesButReadsNoOtherFileA
 {
     elumira::test::CaptureServer server;
     server.setDefault({200, "OK", "image/png", pngPicture(7, 5)});
+    const ServiceAddress address(server.url());
     const auto write = [this](const char *name, const QByteArray &bytes) {
         QFile file(m_folder.filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -249,6 +262,148 @@ TEST_F(BrowserViewTest, page_loadsItsOwnFolderAndWebPicturesButReadsNoOtherFileA
         EXPECT_EQ(request.path, QByteArray("/prod/img/cover/a.png"));
 }
 
+// Pictures come from the service's origin and from the origins the view is told (the partner's), from nowhere
+// else: a picture or a script's Image towards any other host or port is never requested, so nothing a page could
+// read leaves the machine in its address.
+TEST_F(BrowserViewTest, pictures_comeOnlyFromTheServiceAndTheAllowedOrigins)
+{
+    elumira::test::CaptureServer service, partner, elsewhere;
+    for (elumira::test::CaptureServer *server : {&service, &partner, &elsewhere})
+        server->setDefault({200, "OK", "image/png", pngPicture(7, 5)});
+    const ServiceAddress address(service.url());
+    m_view->setPictureOrigins({elumira::webOrigin(QUrl(QString::fromLatin1(partner.url())))});
+    // The service's server under another host name is another origin.
+    const QByteArray otherHost = "http://localhost:" + QByteArray::number(service.port());
+
+    showPage("<img id=\"service\" src=\"" + service.url() + "/prod/img/cover/a.png\">"
+             "<img id=\"partner\" src=\"" + partner.url() + "/prod/img/logo/intro.png\">"
+             "<img id=\"elsewhere\" src=\"" + elsewhere.url() + "/prod/img/cover/b.png\">"
+             "<img id=\"otherHost\" src=\"" + otherHost + "/other-host.png\">"
+             "<script>var leak = new Image(); leak.onload = leak.onerror = function () { window.leakEnded = true; };"
+             "leak.src = '" + elsewhere.url() + "/leak?typed=rahasia';</script>");
+
+    // Every picture has either loaded or been refused; a picture let through has been asked for by then.
+    const auto value = [this](const QString &script) { return evaluate(m_view->page(), script); };
+    ASSERT_TRUE(waitUntil([&] {
+        return value(QStringLiteral("Array.prototype.every.call(document.images, function (i) { return i.complete; })"
+                                    " && window.leakEnded === true")) == QVariant(true);
+    }));
+    EXPECT_EQ(value(QStringLiteral("document.getElementById('service').naturalWidth")), QVariant(7));
+    EXPECT_EQ(value(QStringLiteral("document.getElementById('partner').naturalWidth")), QVariant(7));
+    EXPECT_EQ(value(QStringLiteral("document.getElementById('elsewhere').naturalWidth")), QVariant(0));
+    EXPECT_EQ(value(QStringLiteral("document.getElementById('otherHost').naturalWidth")), QVariant(0));
+    for (const elumira::test::CapturedRequest &request : elsewhere.requests())
+        ADD_FAILURE() << "requested elsewhere: " << request.path.toStdString();
+    for (const elumira::test::CapturedRequest &request : service.requests())
+        EXPECT_EQ(request.path, QByteArray("/prod/img/cover/a.png"));
+    for (const elumira::test::CapturedRequest &request : partner.requests())
+        EXPECT_EQ(request.path, QByteArray("/prod/img/logo/intro.png"));
+}
+
+// A page's script, link or form cannot send the view to another document than the program's own pages: a file
+// outside the folder, a file of the folder that is no page, a web page. The view refuses it and the page stays as
+// it is, its state included. Moving to another page of the folder works as before, and the program's own loads
+// are held to the same rule.
+TEST_F(BrowserViewTest, page_cannotSendTheViewAnywhereButTheProgramsOwnPages)
+{
+    elumira::test::CaptureServer web;
+    web.setDefault({200, "OK", "text/html", "<!DOCTYPE html><html><head><title>web</title></head></html>"});
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.html"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE html><html><head><title>outside</title></head><body></body></html>");
+    }
+    const QByteArray outsideUrl = QUrl::fromLocalFile(outside).toEncoded();
+    ASSERT_FALSE(m_scratch.write(QStringLiteral("notes.txt"), "not a page").isEmpty());
+    ASSERT_FALSE(m_scratch.write(QStringLiteral("next.html"),
+                                 "<!DOCTYPE html><html><head><title>next</title></head><body></body></html>")
+                     .isEmpty());
+    QList<QUrl> refused;
+    QObject::connect(m_view.get(), &TChromium::navigationRefused, [&refused](const QUrl &url) { refused.append(url); });
+
+    showPage("<p id=\"x\">start</p><a id=\"link\" href=\"" + outsideUrl + "\">l</a>"
+             "<form id=\"form\" action=\"" + outsideUrl + "\"><input name=\"q\" value=\"1\"></form>"
+             "<script>window.marker = 'here';</script>");
+    const QUrl page = m_view->url();
+    const struct
+    {
+        QString script;
+        QUrl target;
+    } tries[] = {
+        {QStringLiteral("location.href = '%1';").arg(QString::fromLatin1(outsideUrl)), QUrl::fromLocalFile(outside)},
+        {QStringLiteral("location.href = 'file:///etc/hostname';"), QUrl(QStringLiteral("file:///etc/hostname"))},
+        {QStringLiteral("location.replace('%1');").arg(QString::fromLatin1(outsideUrl)), QUrl::fromLocalFile(outside)},
+        {QStringLiteral("document.getElementById('link').click();"), QUrl::fromLocalFile(outside)},
+        {QStringLiteral("document.getElementById('form').submit();"),
+         QUrl(QString::fromLatin1(outsideUrl) + QStringLiteral("?q=1"))},
+        {QStringLiteral("window.open('%1', '_self');").arg(QString::fromLatin1(outsideUrl)),
+         QUrl::fromLocalFile(outside)},
+        {QStringLiteral("location.href = 'notes.txt';"),
+         QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("notes.txt")))},
+        {QStringLiteral("location.href = '%1/page.html';").arg(QString::fromLatin1(web.url())),
+         QUrl(QString::fromLatin1(web.url()) + QStringLiteral("/page.html"))},
+    };
+    for (const auto &attempt : tries) {
+        SCOPED_TRACE(attempt.script.toStdString());
+        refused.clear();
+        evaluate(m_view->page(), attempt.script + QStringLiteral(" 0"));
+        ASSERT_TRUE(waitUntil([&refused] { return !refused.isEmpty(); }, 10000));
+        EXPECT_EQ(refused, QList<QUrl>{attempt.target});
+        EXPECT_EQ(m_view->url(), page);
+        EXPECT_EQ(evaluate(m_view->page(), QStringLiteral("window.marker + '/' + document.title")),
+                  QVariant(QStringLiteral("here/start")));
+    }
+    EXPECT_TRUE(web.requests().isEmpty());
+
+    // Another page of the folder is reached as before.
+    evaluate(m_view->page(), QStringLiteral("location.href = 'next.html'; 0"));
+    EXPECT_TRUE(waitUntil([this] { return m_view->title() == QStringLiteral("next"); }));
+
+    // The program's own loads of a file elsewhere are refused too, whether asked of the view or of its page: the
+    // page shown stays.
+    const QUrl shown = m_view->url();
+    refused.clear();
+    m_view->loadUrl(QUrl::fromLocalFile(outside));
+    m_view->page()->load(QUrl::fromLocalFile(outside));
+    ASSERT_TRUE(waitUntil([&refused] { return refused.size() == 2; }, 10000));
+    EXPECT_EQ(m_view->page()->url(), shown);
+    EXPECT_EQ(evaluate(m_view->page(), QStringLiteral("document.title")), QVariant(QStringLiteral("next")));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// The app object is for the program's own pages only. A page shown once the view's page folder is elsewhere, no
+// longer one of its pages, is not heard; and a document that is none of them, here the engine's page for a file
+// of the folder that cannot be read (chrome-error://), gets no app object at all.
+TEST_F(BrowserViewTest, appObject_onlyInTheProgramsOwnPages)
+{
+    showPage("<p>own</p>");
+    EXPECT_EQ(evaluate(m_view->page(), QStringLiteral("typeof window.app")), QVariant(QStringLiteral("object")));
+    evaluate(m_view->page(), QStringLiteral("app.back(); 0"));
+    ASSERT_TRUE(waitUntil([this] { return m_messages.size() == 1; }));
+
+    // The page's calls reach the view in the order the page made them, before the script's own end is reported,
+    // so the call made once the page is the folder's again comes after them.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    m_view->setPageFolder(elsewhere.path());
+    evaluate(m_view->page(), QStringLiteral("app.back(); app.logout(); 0"));
+    m_view->setPageFolder(m_folder.path());
+    evaluate(m_view->page(), QStringLiteral("app.account(); 0"));
+    ASSERT_TRUE(waitUntil([this] { return m_messages.size() >= 2; }));
+    EXPECT_EQ(m_messages.size(), 2);
+    EXPECT_EQ(m_messages.last(), ProcessMessage(QStringLiteral("account")));
+
+    m_view->loadUrl(QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("missing.html"))));
+    ASSERT_TRUE(waitUntil([this] {
+        return evaluate(m_view->page(), QStringLiteral("location.protocol"))
+            == QVariant(QStringLiteral("chrome-error:"));
+    }));
+    EXPECT_EQ(evaluate(m_view->page(), QStringLiteral("typeof window.app")), QVariant(QStringLiteral("undefined")));
+}
+
 TEST_F(BrowserViewTest, contextMenu_isEmptiedAndNotShown)
 {
     QMenu model;
@@ -306,3 +461,4 @@ TEST(ViewComposition, softwareOnlyWhenTheEngineRunsWithoutAGpuAndNoBackendIsChos
 }
 
 } // namespace
+

@@ -101,6 +101,13 @@ TEST_F(DispatcherTest, login_refusals_showTheirBoxAndReloadTheLogInPage)
          QLatin1String(DispatcherTest::kPassword), [](const QString &text) { return text == QLatin1String("Auth Failed"); }},
         {"menu refused", "/api/wl/menu", 200, R"({"code":"400","msg":"Menu tidak tersedia"})",
          QLatin1String(DispatcherTest::kPassword), [](const QString &text) { return text == QLatin1String("Menu tidak tersedia"); }},
+        // The service's message goes into the box as it came; the box shows it as plain text, so the link is
+        // none (message_box_dialogs_test).
+        {"menu refused with a link", "/api/wl/menu", 200,
+         R"({"code":"400","msg":"<a href=\"file:///etc/passwd\">Klik di sini</a> untuk stok buku"})",
+         QLatin1String(DispatcherTest::kPassword), [](const QString &text) {
+             return text == QLatin1String("<a href=\"file:///etc/passwd\">Klik di sini</a> untuk stok buku");
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +285,84 @@ TEST_F(DispatcherTest, accountAndBanner_actWithoutAPage)
     send(QStringLiteral("openBanner"), A{QStringLiteral("https://telmarin.example/acara?id=5&x=%20y")});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded), QStringLiteral("https://telmarin.example/acara?id=5&x=%20y"));
+}
+
+// A banner's address is the service's choice: only a web address goes to the desktop. Files, shares, other
+// programs' schemes, scripts, relative and empty addresses are not opened.
+TEST_F(DispatcherTest, openBanner_opensWebAddressesOnly)
+{
+    QList<QUrl> opened;
+    window->setUrlOpener([&opened](const QUrl &url) { opened.append(url); });
+    const struct
+    {
+        const char *address;
+        bool opens;
+    } cases[] = {
+        {"https://telmarin.example/acara?id=5", true},
+        // The demo service is plain http, so a plain http address is no step down from it.
+        {"http://telmarin.example/acara", true},
+        {"file:///etc/passwd", false},
+        {"FILE:///etc/passwd", false},
+        {"file://localhost/etc/passwd", false},
+        {"smb://192.0.2.1/x", false},
+        {"ssh://192.0.2.1", false},
+        {"sftp://192.0.2.1/x", false},
+        {"javascript:alert(document.URL)", false},
+        {"zoommtg://zoom.us/join?confno=1", false},
+        {"https:///etc/passwd", false},
+        {"https://telmarin.example@192.0.2.1/", false},
+        {"//192.0.2.1/x", false},
+        {"/etc/passwd", false},
+        {"acara.html", false},
+        {"#promo", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        opened.clear();
+        send(QStringLiteral("openBanner"), A{QString::fromUtf8(c.address)});
+        if (c.opens) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.first(), QUrl(QString::fromUtf8(c.address)));
+        } else {
+            EXPECT_TRUE(opened.isEmpty()) << opened.first().toString().toStdString();
+        }
+    }
+    opened.clear();
+    send(QStringLiteral("openBanner"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+}
+
+// The banner answer links banners to a local file and a share. Clicked on the home page, they open nothing; their
+// neighbour with a web address opens as before.
+TEST_F(DispatcherTest, bannerOfTheService_linkedToALocalFile_opensNothingWhenClicked)
+{
+    addFault("/api/wl/listBanner", 200,
+             R"({"code":"200","msg":"OK","data":[{"img":"banner_01.jpg","url_link":"file:///etc/passwd"},)"
+             R"({"img":"banner_02.jpg","url_link":"smb://192.0.2.1/x"},)"
+             R"({"img":"banner_03.jpg","url_link":"https://perpustakaan.telmarin.example/agenda"}]})");
+    QList<QUrl> opened;
+    window->setUrlOpener([&opened](const QUrl &url) { opened.append(url); });
+    logIn();
+    QWebEnginePage *page = window->Chromium1->page();
+    ASSERT_TRUE(waitUntil(
+        [page] { return evaluate(page, QStringLiteral("$('.banner').hasClass('slick-initialized')")).toBool(); }));
+    // Every banner picture with a handler is clicked, the carousel's copies included.
+    const int clicked = evaluate(page, QStringLiteral("(function () { var n = 0;"
+                                                      " document.querySelectorAll('.banner img[onclick]').forEach("
+                                                      "function (e) { e.click(); ++n; }); return n; })()"))
+                            .toInt();
+    EXPECT_GE(clicked, 3);
+    // The page's calls arrive in order: once the one made after the clicks has shown its box, every banner's call
+    // has been handled.
+    evaluate(page, QStringLiteral("app.account(); 0"));
+    ASSERT_TRUE(waitUntil([this] { return !dialogs.boxes().isEmpty(); }));
+    EXPECT_FALSE(opened.isEmpty());
+    for (const QUrl &url : opened)
+        EXPECT_EQ(url, QUrl(QStringLiteral("https://perpustakaan.telmarin.example/agenda")));
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Under Construction"));
 }
 
 } // namespace

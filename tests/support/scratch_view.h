@@ -31,12 +31,13 @@ inline bool loadAndWait(TChromium &view, const QUrl &url, int timeoutMs = 30000)
     return waitUntil([&loaded] { return loaded; }, timeoutMs);
 }
 
-// A shown view of the given size with a profile of its own.
+// A shown view of the given size with a profile of its own, whose own pages are those of the scratch folder.
 class ScratchView
 {
 public:
     explicit ScratchView(QSize size) : profile(createBrowserProfile()), view(std::make_unique<TChromium>(profile.get()))
     {
+        view->setPageFolder(folder.path());
         view->resize(size);
         view->show();
         QObject::connect(view.get(), &TChromium::processMessageReceived,
