@@ -3,6 +3,7 @@
 #include "forms/info_buku.h"
 
 #include "common/dialogs.h"
+#include "common/private_files.h"
 #include "pages/citation_page.h"
 #include "reader/open_books.h"
 #include "resources/glyph_button.h"
@@ -233,7 +234,10 @@ void TFormInfoBuku::btnClick(int style)
     const QByteArray bytes = pages::citationPage(m_entries[style]).toUtf8();
     QFile file(fileName);
     // A file that cannot be written is said so, with the reason; the success message is for a saved file only.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    // The entry says which book the member looked at: the file is the member's alone, like every file the program
+    // writes.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !makePrivateFile(file)
+        || file.write(bytes) != bytes.size() || !file.flush()) {
         m_dialogs.error(QStringLiteral("Error When Saving : ") + file.errorString());
         return;
     }

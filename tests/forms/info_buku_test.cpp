@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "forms/info_buku.h"
 #include "reader/open_books.h"
+#include "tests/support/file_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,20 @@ TEST_F(InfoBukuTest, saving_writesTheEntryOnALineOfItsOwnInAPageAndOpensTheFile)
     chosen = folder.filePath(QStringLiteral("apa.html"));
     QTest::mouseClick(window->btnAPA, Qt::LeftButton);
     EXPECT_EQ(read(chosen), savedPage(QStringLiteral("Lestari, Ayu. (2021). <i>Tenun</i>.")));
+}
+
+// The entry says which book the member looked at: the saved file is the member's alone under any umask, and a
+// file of the same name left open to others is narrowed when it is written again.
+TEST_F(InfoBukuTest, saving_underTheMostOpenUmask_leavesAFileOnlyTheMemberCanRead)
+{
+    const elumira::test::ScopedUmask mask(0);
+    window->showFor(&sheetB);
+    chosen = folder.filePath(QStringLiteral("mla.html"));
+    QTest::mouseClick(window->btnMLA, Qt::LeftButton);
+    EXPECT_EQ(elumira::test::modeOf(chosen), 0600);
+    ASSERT_EQ(::chmod(QFile::encodeName(chosen).constData(), 0644), 0);
+    QTest::mouseClick(window->btnAPA, Qt::LeftButton);
+    EXPECT_EQ(elumira::test::modeOf(chosen), 0600);
 }
 
 // A citation embeds the book's title, so one poisoned record puts script into it. The saved page keeps the
