@@ -10,6 +10,7 @@
 #include "reader/reader_panel.h"
 #include "reader/reader_side_panel.h"
 #include "reader/search_hits.h"
+#include "tests/support/hand_made_pdf.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -493,17 +494,7 @@ QByteArray selfNamingNameTree(int k)
         "<< /Title (Bab 1) /Parent 4 0 R /Dest (tidak-ada) >>",
         "<< /Names [" + QByteArray("(a) 0 ").repeated(k) + "] /Kids [6 0 R 6 0 R] >>",
     };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 7\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    return pdf + "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return elumira::test::handMadePdf(objects);
 }
 
 void BM_OutlineHostileNameTree(benchmark::State &state)

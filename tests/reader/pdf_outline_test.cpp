@@ -5,6 +5,7 @@
 #include "demo/book_text.h"
 #include "demo/catalogue.h"
 #include "reader/pdf_outline.h"
+#include "tests/support/hand_made_pdf.h"
 
 #include <QBuffer>
 #include <QPdfBookmarkModel>
@@ -73,19 +74,7 @@ QByteArray demoBook(const char *id)
 // A small file laid out by hand: objects given by number, the cross-reference table and trailer made for them.
 QByteArray handMade(const QList<QByteArray> &objects, const QByteArray &trailerExtra = {})
 {
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra + ">>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return elumira::test::handMadePdf(objects, trailerExtra);
 }
 
 // Catalogue 1, pages 2 with pages 3, 4 and 5; the outline's objects follow from 6.

@@ -3,6 +3,7 @@
 #include "reader/outline_reading.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_side_panel.h"
+#include "tests/support/hand_made_pdf.h"
 #include "tests/support/test_support.h"
 
 #include <QSignalSpy>
@@ -36,18 +37,7 @@ QByteArray bookWithOutline(const QList<QByteArray> &titles, const QList<QByteArr
         objects << "<< /Title (" + titles[i] + ") /Parent 4 0 R " + next + "/Dest " + destination + " >>";
     }
     objects += more;
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    return pdf + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
+    return elumira::test::handMadePdf(objects);
 }
 
 // The outline the panel shows, as "title@page" in reading order of the top level.
