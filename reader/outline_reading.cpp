@@ -2,6 +2,7 @@
 #include "reader/outline_reading.h"
 
 #include "common/background_task.h"
+#include "reader/engine_turn.h"
 #include "reader/pdf_control.h"
 
 namespace elumira {
@@ -16,14 +17,27 @@ OutlineReading *OutlineReading::of(TPdfControl *view)
 OutlineReading::OutlineReading(TPdfControl *view) : QObject(view)
 {
     // The worker reads a copy of its own: the view may close its book, or be gone, before the reading ends; the
-    // ending is then dropped with this object.
-    runTask<std::optional<QList<PdfOutlineEntry>>>(
-        QStringLiteral("ReadOutline"), this, [book = bytesOfItsOwn(view->bytes())] { return readPdfOutline(book); },
-        [this](std::optional<QList<PdfOutlineEntry>> entries) {
+    // ending is then dropped with this object, which has told the reading to stop.
+    runTask<QList<PdfOutlineEntry>>(
+        QStringLiteral("ReadOutline"), this,
+        [book = bytesOfItsOwn(view->bytes()), stop = m_stop] {
+            if (auto entries = readPdfOutline(book, nullptr, stop.get()))
+                return *entries;
+            // A file the direct reading does not follow (objects packed in streams, most often): the engine's
+            // reading, which walks the page tree for every entry, here rather than on the window's thread.
+            giveWayToViews(stop.get());
+            return stop->load() ? QList<PdfOutlineEntry>() : readEngineOutline(book);
+        },
+        [this](QList<PdfOutlineEntry> entries) {
             m_entries = std::move(entries);
             m_done = true;
             emit done();
         });
+}
+
+OutlineReading::~OutlineReading()
+{
+    m_stop->store(true);
 }
 
 } // namespace elumira

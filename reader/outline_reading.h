@@ -6,7 +6,8 @@
 
 #include <QObject>
 
-#include <optional>
+#include <atomic>
+#include <memory>
 
 namespace elumira {
 
@@ -19,10 +20,13 @@ public:
     // The reading of the book a view shows: started at the first call, on a copy of the book's bytes, and kept as
     // a child of the view, which it dies with.
     static OutlineReading *of(TPdfControl *view);
+    // A reading that is still running is told to stop: the file's own reading ends at its next object.
+    ~OutlineReading() override;
 
     bool isDone() const { return m_done; }
-    // Once done: the book's entries, or nothing when only the engine can read them (pdf_outline.h).
-    const std::optional<QList<PdfOutlineEntry>> &entries() const { return m_entries; }
+    // Once done: the book's entries, read from the file's objects or, for a file laid out in a way that reading
+    // does not follow, by the engine; both on the worker.
+    const QList<PdfOutlineEntry> &entries() const { return m_entries; }
 
 signals:
     void done();
@@ -31,7 +35,8 @@ private:
     explicit OutlineReading(TPdfControl *view);
 
     bool m_done = false;
-    std::optional<QList<PdfOutlineEntry>> m_entries;
+    QList<PdfOutlineEntry> m_entries;
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace elumira

@@ -1,9 +1,14 @@
 #include "reader/pdf_outline.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QPdfBookmarkModel>
+#include <QPdfDocument>
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <variant>
@@ -313,7 +318,10 @@ private:
 class OutlineReader
 {
 public:
-    explicit OutlineReader(const QByteArray &pdf) : m_pdf(pdf) {}
+    OutlineReader(const QByteArray &pdf, const std::atomic<bool> *stop)
+        : m_pdf(pdf), m_stop(stop), m_byteBudget(pdfByteBudget(pdf.size()))
+    {
+    }
 
     const PdfOutlineWork &work() const { return m_work; }
 
@@ -393,7 +401,7 @@ private:
         }
         parser.take("trailer");
         const Value trailer = parser.value();
-        if (parser.failed() || !trailer.dict())
+        if (!spendBytes(offset, parser.at()) || parser.failed() || !trailer.dict())
             return std::nullopt;
         return *trailer.dict();
     }
@@ -408,6 +416,12 @@ private:
             return *value;
         if (const auto cached = m_objects.find(ref->number); cached != m_objects.end())
             return cached->second;
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            m_work.stopped = true;
+        if (m_work.stopped || m_work.bytesCut) {
+            m_broken = true;
+            return {};
+        }
         const long long offset = m_offsets.value(ref->number, -2);
         if (offset == -1)
             return {}; // a free object reads as null
@@ -423,12 +437,22 @@ private:
             return {};
         }
         Value object = parser.value();
-        if (parser.failed()) {
+        if (!spendBytes(offset, parser.at()) || parser.failed()) {
             m_broken = true;
             return {};
         }
         m_objects[ref->number] = object;
         return object;
+    }
+
+    // Counts the bytes from..to just read against the reading's budget; false once it is spent. A single read is
+    // at most the file, so a reading never reads more than its budget and one file.
+    bool spendBytes(long long from, qsizetype to)
+    {
+        m_work.bytesParsed += std::max<qsizetype>(0, to - qsizetype(from));
+        if (m_work.bytesParsed > m_byteBudget)
+            m_work.bytesCut = true;
+        return !m_work.bytesCut;
     }
 
     // Numbers the page objects in reading order.
@@ -598,6 +622,8 @@ private:
     }
 
     const QByteArray &m_pdf;
+    const std::atomic<bool> *m_stop;
+    const qsizetype m_byteBudget;
     QHash<int, long long> m_offsets;
     std::map<int, Value> m_objects;
     QHash<int, int> m_pageIndex;
@@ -615,13 +641,37 @@ private:
 
 } // namespace
 
-std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf, PdfOutlineWork *work)
+std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf, PdfOutlineWork *work,
+                                                     const std::atomic<bool> *stop)
 {
-    OutlineReader reader(pdf);
+    OutlineReader reader(pdf, stop);
     std::optional<QList<PdfOutlineEntry>> entries = reader.read();
     if (work)
         *work = reader.work();
     return entries;
+}
+
+QList<PdfOutlineEntry> readEngineOutline(const QByteArray &pdf)
+{
+    QByteArray bytes = pdf;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    QPdfBookmarkModel engine;
+    engine.setDocument(&document);
+    std::function<QList<PdfOutlineEntry>(const QModelIndex &, int)> copy = [&](const QModelIndex &parent, int depth) {
+        QList<PdfOutlineEntry> list;
+        if (depth > kMaxOutlineDepth)
+            return list;
+        for (int row = 0; row < engine.rowCount(parent); ++row) {
+            const QModelIndex index = engine.index(row, 0, parent);
+            list.append({index.data(int(QPdfBookmarkModel::Role::Title)).toString(),
+                         index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), copy(index, depth + 1)});
+        }
+        return list;
+    };
+    return copy({}, 0);
 }
 
 } // namespace elumira

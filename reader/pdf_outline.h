@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace elumira {
@@ -30,12 +31,32 @@ struct PdfOutlineWork
     int nameTreeSteps = 0;
     // Whether the tree was larger than the budget and its reading stopped there.
     bool nameTreeCut = false;
+    // Bytes of the file read as objects and cross-reference sections, each reading of one counted: objects that
+    // overlap (one object's string holding the next ones) are read again and again, so this is bounded by
+    // pdfByteBudget rather than by the file's size.
+    qsizetype bytesParsed = 0;
+    // Whether the reading stopped because it had read its byte budget, or was told to stop.
+    bool bytesCut = false;
+    bool stopped = false;
 };
+
+// The most bytes one reading of a file of size bytes reads: twice the file and a little more. A file whose
+// objects need more than that is read no further (nothing, as for a damaged file).
+constexpr qsizetype pdfByteBudget(qsizetype size)
+{
+    return 2 * size + 64 * 1024;
+}
 
 // The outline of a PDF file, empty when it has none. Nothing when the file is laid out in a way this reader does
 // not follow (cross-reference streams, objects packed in streams, encryption) or is damaged on the way to its
 // outline; the engine's own reading is the way then. Hostile input ends the reading, never the program, and
-// costs work in proportion to the file's size. work, when given, receives what the reading spent.
-std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf, PdfOutlineWork *work = nullptr);
+// costs work in proportion to the file's size. work, when given, receives what the reading spent; once stop (when
+// given) is set, the reading ends at its next object with nothing.
+std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf, PdfOutlineWork *work = nullptr,
+                                                     const std::atomic<bool> *stop = nullptr);
+
+// The engine's own reading of the outline, for a file readPdfOutline does not follow: on a document of its own,
+// so it may run on any thread. It walks the page tree for every entry; run it off the window's thread.
+QList<PdfOutlineEntry> readEngineOutline(const QByteArray &pdf);
 
 } // namespace elumira

@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QListView>
-#include <QPdfBookmarkModel>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -88,7 +87,6 @@ TReaderSidePanel::TReaderSidePanel(QWidget *parent) : QWidget(parent)
     });
     connect(m_thumbnails, &QListView::clicked, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
     connect(m_thumbnails, &QListView::activated, this, [this](const QModelIndex &index) { emit pageChosen(index.row()); });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { loadOutline(); });
     connect(m_thumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { prefetchAroundView(); });
     // The three tabs share the panel's width: a narrowed panel shortens their names (each keeps it as its hint)
     // rather than scrolling one of them out of sight.
@@ -114,7 +112,6 @@ void TReaderSidePanel::showBook(TPdfControl *view)
         return;
     m_view = view;
     m_outlineRead = false;
-    m_engineOutline = false;
     m_outlineReading = false;
     disconnect(m_outlineWait);
     fillOutline({});
@@ -140,17 +137,11 @@ void TReaderSidePanel::showBook(TPdfControl *view)
         showPage(view->PageIndex());
 }
 
-void TReaderSidePanel::outlineRead(const std::optional<QList<PdfOutlineEntry>> &entries)
+void TReaderSidePanel::outlineRead(const QList<PdfOutlineEntry> &entries)
 {
     m_outlineReading = false;
-    if (entries) {
-        fillOutline(*entries);
-        m_outlineRead = true;
-    } else {
-        // A file this reading does not follow waits for the engine until the member opens the outline.
-        m_engineOutline = true;
-    }
-    loadOutline();
+    fillOutline(entries);
+    m_outlineRead = true;
     m_tabs->setTabEnabled(Outline, hasOutline());
 }
 
@@ -177,32 +168,6 @@ void TReaderSidePanel::fillOutline(const QList<PdfOutlineEntry> &entries)
     m_outline->setModel(m_model);
 }
 
-void TReaderSidePanel::loadOutline()
-{
-    // The engine's reading of an outline walks the page tree for every entry and keeps memory it never gives
-    // back: only for a file the direct reading could not follow, once, when the panel shows the outline.
-    if (!m_view || !m_engineOutline || m_outlineRead || !isVisible() || currentTab() != Outline)
-        return;
-    auto *engine = m_view->findChild<QPdfBookmarkModel *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!engine) {
-        engine = new QPdfBookmarkModel(m_view);
-        engine->setDocument(m_view->document());
-    }
-    std::function<QList<PdfOutlineEntry>(const QModelIndex &)> copy = [&](const QModelIndex &parent) {
-        QList<PdfOutlineEntry> list;
-        for (int row = 0; row < engine->rowCount(parent); ++row) {
-            const QModelIndex index = engine->index(row, 0, parent);
-            list.append({index.data(int(QPdfBookmarkModel::Role::Title)).toString(),
-                         index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), copy(index)});
-        }
-        return list;
-    };
-    fillOutline(copy({}));
-    m_outlineRead = true;
-    m_tabs->setTabEnabled(Outline, hasOutline());
-    showPage(m_view->PageIndex());
-}
-
 void TReaderSidePanel::loadThumbnails()
 {
     const bool showing = isVisible() && m_view && m_view->isLoaded();
@@ -217,7 +182,6 @@ void TReaderSidePanel::loadThumbnails()
 void TReaderSidePanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    loadOutline();
     loadThumbnails();
     if (m_view)
         showPage(m_view->PageIndex());
@@ -281,7 +245,6 @@ TReaderSidePanel::Tab TReaderSidePanel::currentTab() const
 void TReaderSidePanel::setCurrentTab(Tab tab)
 {
     m_tabs->setCurrentIndex(tab);
-    loadOutline();
 }
 
 void TReaderSidePanel::setSearchHits(SearchHitModel *hits)

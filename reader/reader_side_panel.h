@@ -72,10 +72,9 @@ private:
     void prefetchAroundView();
     // The thumbnails of the book in view while the panel shows; none, and no document read for them, while hidden.
     void loadThumbnails();
-    void loadOutline();
     void fillOutline(const QList<PdfOutlineEntry> &entries);
-    // The reading of the book in view has ended: its entries, or nothing when only the engine can read them.
-    void outlineRead(const std::optional<QList<PdfOutlineEntry>> &entries);
+    // The reading of the book in view has ended with its entries.
+    void outlineRead(const QList<PdfOutlineEntry> &entries);
 
     QTabWidget *m_tabs = nullptr;
     QTreeView *m_outline = nullptr;
@@ -83,7 +82,6 @@ private:
     QStandardItemModel *m_model = nullptr;
     // Whether the book's outline has been read, and whether only the engine can read it.
     bool m_outlineRead = false;
-    bool m_engineOutline = false;
     // Whether the outline of the book in view is still being read (outline_reading.h), and the wait for it.
     bool m_outlineReading = false;
     QMetaObject::Connection m_outlineWait;

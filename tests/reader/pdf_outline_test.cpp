@@ -270,6 +270,49 @@ TEST(PdfOutline, hostileNameTrees_eachNodeReadOnce_andTheWorkBounded)
     }
 }
 
+TEST(PdfOutline, overlappingObjectsOrAStop_endTheReadingWithinItsByteBudget)
+{
+    // A hostile book: each object of the name tree's kids is a string left open, holding every object after it up
+    // to the closing parentheses at the end of the last one, so each kid read alone runs to the end of the chain.
+    // Read whole, the 300 kids of 1,000 bytes would read 45 MB and keep it all.
+    constexpr int kids = 300;
+    QByteArray root = "<< /Kids [";
+    QList<QByteArray> tree;
+    for (int i = 0; i < kids; ++i) {
+        root += QByteArray::number(6 + i) + " 0 R ";
+        tree << "(" + QByteArray(1000, 'x') + (i + 1 == kids ? QByteArray(kids, ')') : QByteArray());
+    }
+    tree.prepend(root + "] >>");
+    const QByteArray overlapping = namedDestinations({"tidak-ada"}, tree);
+    const QByteArray book = demoBook("1009");
+    const std::atomic<bool> stopNow{true};
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        const std::atomic<bool> *stop;
+        bool bytesCut;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"kids overlapping to the end of the chain", overlapping, nullptr, true, false},
+        {"a book whose reading is told to stop", book, &stopNow, false, true},
+    };
+    for (const Case &c : cases) {
+        PdfOutlineWork work;
+        EXPECT_FALSE(readPdfOutline(c.pdf, &work, c.stop).has_value()) << c.name;
+        EXPECT_LE(work.bytesParsed, elumira::pdfByteBudget(c.pdf.size()) + c.pdf.size()) << c.name;
+        EXPECT_EQ(work.bytesCut, c.bytesCut) << c.name;
+        EXPECT_EQ(work.stopped, c.stopped) << c.name;
+    }
+    // The same book read to its end stays well within its budget.
+    PdfOutlineWork work;
+    ASSERT_TRUE(readPdfOutline(book, &work).has_value());
+    EXPECT_GT(work.bytesParsed, 0);
+    EXPECT_LE(work.bytesParsed, book.size());
+    EXPECT_FALSE(work.bytesCut);
+}
+
 TEST(PdfOutline, namedDestinations_readAsTheEngineReadsThem_whenATreeNamesANameTwice)
 {
     // A name met twice keeps the destination met first, as the engine's search finds it.
