@@ -180,7 +180,13 @@ void StrokeCache::keep(const void *view, const void *data, size_t size, quint64 
     if (key == m_key)
         return;
     m_key = key;
+    clear();
+}
+
+void StrokeCache::clear()
+{
     m_strokes.clear();
+    m_bytes = 0;
 }
 
 void StrokeCache::paint(QPainter &painter, const PageMapper &mapper, const Json &entry, int position)
@@ -189,9 +195,22 @@ void StrokeCache::paint(QPainter &painter, const PageMapper &mapper, const Json 
     // A window moved to a screen of another density needs its pictures again.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (ratio != m_pixelRatio) {
-        m_strokes.clear();
+        clear();
         m_pixelRatio = ratio;
     }
+    const auto drawStraight = [&] {
+        const QPolygon line = inkLine(mapper, entry);
+        if (line.isEmpty())
+            return;
+        // Only the part that can show is drawn: the page, within what the painter is asked to cover.
+        QRect area = mapper.pageRect();
+        if (painter.hasClipping())
+            area = area.intersected(painter.clipBoundingRect().toAlignedRect());
+        painter.save();
+        painter.setPen(QPen(colourOf(entryColour(entry)), kInkPenWidth));
+        drawStroke(painter, line, area);
+        painter.restore();
+    };
     auto found = m_strokes.find(position);
     if (found == m_strokes.end()) {
         Stroke stroke;
@@ -202,11 +221,17 @@ void StrokeCache::paint(QPainter &painter, const PageMapper &mapper, const Json 
             const QRect page = mapper.pageRect().adjusted(-kInkPenWidth, -kInkPenWidth, kInkPenWidth, kInkPenWidth);
             const QRect bounds =
                 line.boundingRect().adjusted(-kInkPenWidth, -kInkPenWidth, kInkPenWidth, kInkPenWidth).intersected(page);
-            if (!bounds.isEmpty()) {
+            const QSize pixels = (QSizeF(bounds.size()) * ratio).toSize();
+            const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+            if (!bounds.isEmpty()
+                && (bytes / 4 > kStrokePicturePixels || m_bytes + bytes > kStrokeCacheBytes)) {
+                stroke.drawnStraight = true;
+            } else if (!bounds.isEmpty()) {
                 stroke.offset = bounds.topLeft() - origin;
                 // The picture has the screen's pixels and keeps the view's coordinates: drawn at its offset it covers
                 // exactly the bounds.
-                stroke.image = QImage((QSizeF(bounds.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                stroke.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                m_bytes += stroke.image.sizeInBytes();
                 stroke.image.setDevicePixelRatio(ratio);
                 stroke.image.fill(Qt::transparent);
                 QPainter picture(&stroke.image);
@@ -217,7 +242,9 @@ void StrokeCache::paint(QPainter &painter, const PageMapper &mapper, const Json 
         }
         found = m_strokes.emplace(position, std::move(stroke)).first;
     }
-    if (!found->second.image.isNull())
+    if (found->second.drawnStraight)
+        drawStraight();
+    else if (!found->second.image.isNull())
         painter.drawImage(origin + found->second.offset, found->second.image);
 }
 

@@ -31,20 +31,29 @@ int bgrOf(const QColor &colour);
 
 // Ink strokes drawn once into pictures of their own and reused while the page is drawn at the same place and
 // size, on a screen of the same pixel density, and the document is unchanged: wide strokes are the costliest part
-// of a repaint. The pictures have the screen's pixels, so strokes stay sharp on high-density screens.
+// of a repaint. The pictures have the screen's pixels, so strokes stay sharp on high-density screens. A stroke
+// whose picture would be larger than kStrokePicturePixels (a large page at a high zoom), or would take the pictures
+// past kStrokeCacheBytes, is drawn straight each time instead: the cache stays within a fixed memory.
 class StrokeCache
 {
 public:
+    static constexpr qint64 kStrokePicturePixels = 4 * 1024 * 1024;
+    static constexpr qint64 kStrokeCacheBytes = 64 * 1024 * 1024;
+
     // Forgets every picture unless they were made for this key.
     void keep(const void *view, const void *data, size_t size, quint64 generation, int page, QSize pageSize);
     void paint(QPainter &painter, const PageMapper &mapper, const Json &entry, int position);
+    // The bytes of the pictures kept.
+    qint64 keptBytes() const { return m_bytes; }
 
 private:
     struct Stroke
     {
         QImage image;
         QPoint offset; // from the page's top-left corner
+        bool drawnStraight = false; // too large for a picture of its own
     };
+    void clear();
     struct Key
     {
         const void *view = nullptr;
@@ -56,6 +65,7 @@ private:
         bool operator==(const Key &) const = default;
     } m_key;
     std::unordered_map<int, Stroke> m_strokes;
+    qint64 m_bytes = 0;
     qreal m_pixelRatio = 1.0;
 };
 

@@ -6,6 +6,7 @@
 #include "annotations/text_copy.h"
 #include "reader/pdf_control.h"
 #include "tests/support/annot_reader.h"
+#include "tests/support/hand_made_pdf.h"
 #include "tests/support/test_pdf.h"
 
 #include <QFile>
@@ -126,6 +127,32 @@ TEST_F(AnnotExportTest, html_quotesTheHighlightAndShowsEachMarkedRegionAsAPictur
         EXPECT_GT(image.width(), 20);
         EXPECT_GT(image.height(), 10);
     }
+}
+
+TEST_F(AnnotExportTest, aBoxOverAHugePage_isPicturedWithinAFixedNumberOfPixels)
+{
+    // A 200-inch page with a box over nearly all of it: drawn at the pictures' scale, 800 million pixels. The
+    // picture keeps the region's proportions in at most 2 Mi pixels.
+    ASSERT_TRUE(openLocal(1,
+                          elumira::test::handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] >>"}),
+                          QStringLiteral("6"), QStringLiteral("1")));
+    books->append(view(1), settings(1).AnnotationObject, annot::makeRectangle(0, 255, {100, 14300, 14300, 100}));
+    const QString text = exportTo(folder.filePath(QStringLiteral("besar.html")));
+    static const QRegularExpression picture(QStringLiteral("src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\""));
+    const QList<QRegularExpressionMatch> found = [&] {
+        QList<QRegularExpressionMatch> all;
+        for (const QRegularExpressionMatch &match : picture.globalMatch(text))
+            all << match;
+        return all;
+    }();
+    ASSERT_EQ(found.size(), 1) << text.left(400).toStdString();
+    const QImage image = QImage::fromData(QByteArray::fromBase64(found.first().captured(1).toLatin1()), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LE(qint64(image.width()) * image.height(), qint64(2) * 1024 * 1024);
+    EXPECT_GT(image.width(), 1000);
+    EXPECT_NEAR(double(image.width()) / image.height(), 1.0, 0.01);
 }
 
 TEST_F(AnnotExportTest, aTargetThatCannotBeWritten_saysWhy_andOpensNothing)

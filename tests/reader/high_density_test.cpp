@@ -3,6 +3,7 @@
 #include "annotations/annot_document.h"
 #include "annotations/annot_painter.h"
 #include "reader/pdf_control.h"
+#include "tests/support/hand_made_pdf.h"
 #include "tests/support/test_pdf.h"
 #include "tests/support/test_support.h"
 
@@ -125,6 +126,49 @@ TEST_F(HighDensityTest, inkStrokes_fromTheirPicturesMatchStrokesDrawnDirectly)
     ASSERT_GT(differingPixels(direct, blank), 100) << "the stroke was not drawn";
     EXPECT_EQ(differingPixels(first, direct), 0);
     EXPECT_EQ(differingPixels(reused, direct), 0);
+}
+
+TEST_F(HighDensityTest, inkStrokeOnAHugePageAtHighZoom_drawnStraightWithoutAPictureOfHundredsOfMegabytes)
+{
+    // A 200-inch page at 800 %: a stroke over a few inches of it spans 7,000 pixels of the screen each way, a
+    // picture of about 200 MB. It is drawn straight instead, as it would be without the cache.
+    auto huge = std::make_unique<TPdfControl>();
+    huge->resize(500, 400);
+    huge->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(huge.get()));
+    huge->LoadFromStream(elumira::test::handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] >>"}));
+    ASSERT_TRUE(huge->isLoaded());
+    huge->setScaleMode(TPdfControl::smZoom);
+    huge->setZoomPercentage(800);
+    Json ink = annot::makeInk(0, 16711680, QPointF(10, 14390));
+    for (const auto &[x, y] : {std::pair{120, 14300}, {200, 14250}, {340, 14060}})
+        ink["draw_data"].push_back(Json{{"x", x}, {"y", y}});
+    const annot::PageMapper mapper(*huge);
+    ASSERT_GT(mapper.pageRect().width(), 100000);
+
+    auto paint = [&](annot::StrokeCache *cache) {
+        QImage image(huge->viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setClipRect(huge->viewport()->rect());
+        annot::paintEntry(painter, mapper, ink, cache, cache ? 0 : -1);
+        return image;
+    };
+    const QImage direct = paint(nullptr);
+    annot::StrokeCache cache;
+    cache.keep(huge.get(), &ink, 1, 0, 0, mapper.pageRect().size());
+    const QImage first = paint(&cache);
+    const QImage again = paint(&cache);
+    QImage blank(direct.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_GT(differingPixels(direct, blank), 100) << "the stroke was not drawn where it shows";
+    EXPECT_EQ(differingPixels(first, direct), 0);
+    EXPECT_EQ(differingPixels(again, direct), 0);
+    EXPECT_LE(cache.keptBytes(), annot::StrokeCache::kStrokeCacheBytes);
+    EXPECT_EQ(cache.keptBytes(), 0);
 }
 
 TEST_F(HighDensityTest, noteIcon_keepsItsSizeWithTheScreensPixels)
