@@ -124,8 +124,8 @@ constexpr char kBridgeScriptName[] = "elumira-app";
 // Keeps a view's requests to what the pages do. From the data folder they load the styles, scripts, fonts and
 // pictures that lie beside them; from the web, pictures only, and only from the service and the origins the
 // page allows. Every other local file, any local file asked for by a page's script (fetch, XMLHttpRequest), a
-// frame or an object, and every remote request that is not for an allowed picture (a remote document, script,
-// style, frame or fetch, a picture from elsewhere) is refused. Which documents the page shows is the page's
+// frame or an object, every remote request that is not for an allowed picture (a remote document, script,
+// style, frame or fetch, a picture from elsewhere) and every request of another kind of address is refused. Which documents the page shows is the page's
 // own decision (LibraryPage::acceptNavigationRequest).
 class PageRequestGuard : public QWebEngineUrlRequestInterceptor
 {
@@ -146,7 +146,13 @@ public:
             const bool allowed = type == QWebEngineUrlRequestInfo::ResourceTypeImage
                 && isAllowedPictureAddress(request, serviceUrl(), m_page->pictureOrigins());
             info.block(!allowed);
+            return;
         }
+        // Whatever else a page asks for (a web socket, ftp, a handler of the desktop's) is refused; data and blob
+        // addresses carry what the page holds already and reach nothing. Which document the view shows is the
+        // page's decision.
+        const bool contentOfThePage = scheme == QLatin1String("data") || scheme == QLatin1String("blob");
+        info.block(type != QWebEngineUrlRequestInfo::ResourceTypeMainFrame && !contentOfThePage);
     }
 
 private:

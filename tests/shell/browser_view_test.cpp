@@ -238,6 +238,9 @@ TEST_F(BrowserViewTest, page_loadsItsOwnFolderAndWebPicturesButReadsNoOtherFileA
              "catch (e) { results.xhr = 'refused'; }"
              "document.fonts.load('16px own').then(function (faces) { results.font = faces.length; },"
              "  function () { results.font = -1; });"
+             "var socket = new WebSocket('" + QByteArray(web).replace("http://", "ws://") + "/socket');"
+             "socket.onopen = function () { results.socket = 'open'; };"
+             "socket.onerror = function () { results.socket = 'refused'; };"
              "</script>");
 
     const auto value = [this](const QString &script) { return evaluate(m_view->page(), script); };
@@ -248,7 +251,7 @@ TEST_F(BrowserViewTest, page_loadsItsOwnFolderAndWebPicturesButReadsNoOtherFileA
                value(QStringLiteral("document.getElementById('web').naturalWidth")) == QVariant(7);
     })) << value(QStringLiteral("document.getElementById('own').naturalWidth + '/' + "
                                 "document.getElementById('web').naturalWidth")).toString().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return value(QStringLiteral("Object.keys(results).length")) == QVariant(4); }));
+    EXPECT_TRUE(waitUntil([&] { return value(QStringLiteral("Object.keys(results).length")) == QVariant(5); }));
     EXPECT_EQ(value(QStringLiteral("document.getElementById('outside').complete && "
                                    "document.getElementById('outside').naturalWidth")),
               QVariant(0));
@@ -256,8 +259,9 @@ TEST_F(BrowserViewTest, page_loadsItsOwnFolderAndWebPicturesButReadsNoOtherFileA
     EXPECT_EQ(value(QStringLiteral("results.file")), QVariant(QStringLiteral("refused")));
     EXPECT_EQ(value(QStringLiteral("results.xhr")), QVariant(QStringLiteral("refused")));
     EXPECT_EQ(value(QStringLiteral("results.web")), QVariant(QStringLiteral("refused")));
-    // The only requests that reached the service were for the picture: the remote script and the fetch were not
-    // sent.
+    EXPECT_EQ(value(QStringLiteral("results.socket")), QVariant(QStringLiteral("refused")));
+    // The only requests that reached the service were for the picture: the remote script, the fetch and the web
+    // socket's handshake were not sent.
     for (const elumira::test::CapturedRequest &request : server.requests())
         EXPECT_EQ(request.path, QByteArray("/prod/img/cover/a.png"));
 }
