@@ -2,8 +2,10 @@
 #include "app/splash.h"
 
 #include "common/dialogs.h"
+#include "service/http_client.h"
 #include "service/lekora_lib.h"
 #include "shell/main_window.h"
+#include "shell/page_access.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -88,7 +90,15 @@ void TFormSplash::FormShow()
             QString text = jsonText(answer, "msg");
             update->accepted = false;
             if (code == QLatin1String("300")) {
-                update->url = jsonText(answer, "url");
+                // The updater is handed only a web address of the kind a banner may open: an update offered
+                // anywhere else (a file, another handler of the desktop's) is not offered to the member at all.
+                const QString url = jsonText(answer, "url");
+                if (!isOpenableServiceLink(QUrl(url, QUrl::StrictMode), serviceUrl())) {
+                    qCWarning(lcVersion, "the version check offers an update at an address not opened: %s",
+                              qPrintable(url.left(200)));
+                    return true;
+                }
+                update->url = url;
                 message = 3;
                 text = QStringLiteral("Update baru telah tersedia, download sekarang?");
             }

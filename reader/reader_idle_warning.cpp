@@ -97,12 +97,16 @@ void TReaderPanel::showIdleWarnings()
 
         // The book's own tab title, marked while it is about to go back.
         if (overSettings && overBook && m_pageControl->isTabVisible(index)) {
-            const QString title = overState == IdleState::Reading ? overBook->judul : kTabMark + overBook->judul;
+            const QString title = tabLabel(overState == IdleState::Reading ? overBook->judul
+                                                                           : kTabMark + overBook->judul);
             if (m_pageControl->tabText(index) != title)
                 m_pageControl->setTabText(index, title);
-            m_pageControl->setTabToolTip(index, overState == IdleState::Reading
+            // The title is the service's text: the tip shows it as it reads, never as mark-up.
+            m_pageControl->setTabToolTip(
+                index, Qt::convertFromPlainText(overState == IdleState::Reading
                                                     ? overBook->judul
-                                                    : otherBookText(overState, overBook->judul));
+                                                    : otherBookText(overState, overBook->judul),
+                                                Qt::WhiteSpaceNormal));
         }
 
         for (QWidget *about : m_sheets) {

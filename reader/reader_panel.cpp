@@ -354,7 +354,7 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
         emit viewCreated(view);
 
         m_pageControl->setTabVisible(tabIndex, true);
-        m_pageControl->setTabText(tabIndex, opening.title());
+        m_pageControl->setTabText(tabIndex, tabLabel(opening.title()));
         m_pageControl->setCurrentIndex(tabIndex);
         updateTabBar();
 
@@ -536,6 +536,12 @@ void TReaderPanel::PDFViewMouseMove(TPdfControl *sender)
     if (viewOf(sheet) != sender)
         return;
     keepReading(sheet->objectName());
+}
+
+QString TReaderPanel::tabLabel(const QString &title)
+{
+    QString label = title;
+    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace elumira

@@ -253,6 +253,8 @@ signals:
     void loansChanged();
 
 private:
+    // A book's title as a tab shows it: an ampersand in it is a character, not the mark of a shortcut key.
+    static QString tabLabel(const QString &title);
     void startPermission(BookOpening opening);
     void startSearch(int direction);
     // Takes over what the search under way has found, and shows its progress or the text reading's.

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <vector>
@@ -158,7 +159,8 @@ QVariant SearchHitModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return m_labels.at(index.row()) + QStringLiteral(": ") + hit.before + hit.word + hit.after;
     case Qt::ToolTipRole:
-        return hit.before + hit.word + hit.after;
+        // The book's words as they read: a tip would take text that looks like mark-up for mark-up.
+        return Qt::convertFromPlainText(hit.before + hit.word + hit.after, Qt::WhiteSpaceNormal);
     case PageRole:
         return hit.page;
     case LabelRole:

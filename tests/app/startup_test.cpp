@@ -59,11 +59,11 @@ protected:
         QFile::remove(updaterPath());
     }
 
-    void startService(demo::VersionAnswer answer)
+    void startService(demo::VersionAnswer answer, const std::string &updateUrl = kUpdateUrl)
     {
         demo::Config config;
         config.versionAnswer = answer;
-        config.updateUrl = kUpdateUrl;
+        config.updateUrl = updateUrl;
         std::string error;
         service = startDemoService(books.path(), &error, config);
         ASSERT_TRUE(service) << error;
@@ -192,6 +192,26 @@ TEST_F(StartupTest, versionUpdateAccepted_startsTheUpdaterAndEnds)
     QFile args(noted);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(args.readAll(), QByteArray("1|") + kUpdateUrl);
+}
+
+TEST_F(StartupTest, versionUpdateAtAnAddressNotOnTheWeb_isNotOfferedAndTheProgramGoesOn)
+{
+    // The updater would hand these to whatever the desktop opens them with: none is offered.
+    for (const char *url : {"file:///bin/sh", "smb://berkas.contoh/elumira.tar.gz", "javascript:alert(1)",
+                            "unduh/elumira.tar.gz", "https://tamu:rahasia@unduh.telmarin.example/elumira.tar.gz"}) {
+        SCOPED_TRACE(url);
+        startService(demo::VersionAnswer::Update, url);
+        dialogs.clear();
+        loginShown = false;
+        dialogs.scriptAnswers({Dialogs::Answer::Ok});
+        const int result = runProgram(closeAtLogin);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(loginShown);
+        EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().first().text.toStdString();
+        EXPECT_FALSE(QFile::exists(updaterPath()));
+        service->stop();
+        service.reset();
+    }
 }
 
 TEST_F(StartupTest, versionRefused_showsTheServiceMessageAndEnds)

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +111,24 @@ TEST_F(ReaderPanelTest, navigation_showsTheServicePageTotalAndStopsAtTheEnds)
     panel->btnNextClick();
     EXPECT_EQ(view(0)->PageIndex(), 2);
     EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(ReaderPanelTest, tabOfABookWhoseTitleLooksLikeMarkup_showsTheTitleAsItReads)
+{
+    // A title from the service with an ampersand (a tab's shortcut mark) and what looks like mark-up.
+    const QString title = QStringLiteral("Kisah & Jerry <b>tebal</b> <a href=\"file:///etc\">tautan</a>");
+    openLocal(0, makeNumberedPdf(2), QStringLiteral("1"), QStringLiteral("2"), Json{{"judul", title.toStdString()}});
+    settings(0).TimerIdle->stop();
+    settings(0).TimerChecking->stop();
+    const auto readsAs = [](const QString &tip) { return QTextDocumentFragment::fromHtml(tip).toPlainText(); };
+    // A doubled ampersand is how a tab shows one ampersand, with no shortcut key.
+    EXPECT_EQ(tabs->tabText(0), QString(title).replace(QStringLiteral("&"), QStringLiteral("&&")));
+
+    tick(settings(0).TimerIdle, TReaderPanel::kIdleLimit - TReaderPanel::kIdleWarning);
+    ASSERT_TRUE(tabs->tabText(0).endsWith(QString(title).replace(QStringLiteral("&"), QStringLiteral("&&"))));
+    const QString tip = tabs->tabToolTip(0);
+    EXPECT_TRUE(readsAs(tip).contains(title)) << tip.toStdString();
+    EXPECT_FALSE(tip.contains(QStringLiteral("<a "))) << tip.toStdString();
 }
 
 TEST_F(ReaderPanelTest, zoomAndTabSwitch_eachBookKeepsItsOwnState)
@@ -436,12 +455,15 @@ TEST_F(ReaderPanelTest, idleWarning_ofABookBehind_marksItsTab_andABarOverTheBook
         s->TimerChecking->stop();
     }
     const QString title = panel->books().detailOfTab(sheet(1))->judul;
-    ASSERT_EQ(tabs->tabText(1), title);
+    // As a tab shows it: an ampersand doubled, so that it shows as one.
+    const QString label = QString(title).replace(QStringLiteral("&"), QStringLiteral("&&"));
+    ASSERT_EQ(tabs->tabText(1), label);
 
     tick(behind.TimerIdle, TReaderPanel::kIdleLimit - TReaderPanel::kIdleWarning);
-    EXPECT_NE(tabs->tabText(1), title);
-    EXPECT_TRUE(tabs->tabText(1).endsWith(title)) << tabs->tabText(1).toStdString();
-    EXPECT_EQ(tabs->tabText(0), panel->books().detailOfTab(sheet(0))->judul);
+    EXPECT_NE(tabs->tabText(1), label);
+    EXPECT_TRUE(tabs->tabText(1).endsWith(label)) << tabs->tabText(1).toStdString();
+    EXPECT_EQ(tabs->tabText(0),
+              QString(panel->books().detailOfTab(sheet(0))->judul).replace(QStringLiteral("&"), QStringLiteral("&&")));
     EXPECT_EQ(panel->idleWarning(sheet(0)), nullptr) << "the book in front is not the one going back";
     QWidget *bar = panel->idleWarningAbout(sheet(0), sheet(1));
     ASSERT_NE(bar, nullptr);
@@ -455,7 +477,7 @@ TEST_F(ReaderPanelTest, idleWarning_ofABookBehind_marksItsTab_andABarOverTheBook
     QTest::mouseClick(keep, Qt::LeftButton);
     EXPECT_EQ(behind.IdleTime, 0) << "Tetap Baca keeps the book it names";
     EXPECT_EQ(panel->idleWarningAbout(sheet(0), sheet(1)), nullptr);
-    EXPECT_EQ(tabs->tabText(1), title);
+    EXPECT_EQ(tabs->tabText(1), label);
 
     // Warned again, then another book is opened and comes to the front: the warning is over its pages too.
     tick(behind.TimerIdle, TReaderPanel::kIdleLimit - TReaderPanel::kIdleWarning);
