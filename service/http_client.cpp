@@ -281,13 +281,12 @@ HttpResult failed(const QString &error)
 
 QString totalTimeoutMessage(int totalTimeoutMs)
 {
-    return QStringLiteral("Operation timed out: no whole answer within %1 ms").arg(totalTimeoutMs);
+    return QStringLiteral("Operation timed out: no whole answer within %1").arg(limitTimeText(totalTimeoutMs));
 }
 
 QString sizeText(qint64 bytes)
 {
-    constexpr qint64 kMb = 1024 * 1024;
-    return bytes % kMb == 0 ? QStringLiteral("%1 MB").arg(bytes / kMb) : QStringLiteral("%1 bytes").arg(bytes);
+    return limitSizeText(bytes);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -401,7 +400,8 @@ HttpResult transfer(const HttpRequest &request, const Address &address, const He
         if (exchange.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             result.error = QStringLiteral("Answer too large: more than %1").arg(sizeText(request.maxBodyBytes));
         else if (watch.stalled)
-            result.error = QStringLiteral("Operation timed out: nothing received for %1 ms").arg(watch.stallMs);
+            result.error =
+                QStringLiteral("Operation timed out: nothing received for %1").arg(limitTimeText(watch.stallMs));
         else if (code == CURLE_OPERATION_TIMEDOUT && request.totalTimeoutMs > 0
                  && Clock::now() + std::chrono::milliseconds(50) >= deadline) // libcurl counts whole milliseconds
             result.error = totalTimeoutMessage(request.totalTimeoutMs);
@@ -499,6 +499,29 @@ QString HttpResult::failureMessage() const
     if (!statusLine.isEmpty())
         return QString::fromLatin1(statusLine);
     return QStringLiteral("HTTP status %1").arg(status);
+}
+
+QString limitSizeText(qint64 bytes)
+{
+    constexpr qint64 kMb = 1024 * 1024;
+    constexpr qint64 kGb = 1024 * kMb;
+    if (bytes > 0 && bytes % kGb == 0)
+        return QStringLiteral("%1 GB").arg(bytes / kGb);
+    if (bytes > 0 && bytes % kMb == 0)
+        return QStringLiteral("%1 MB").arg(bytes / kMb);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString limitTimeText(qint64 milliseconds)
+{
+    const auto counted = [](qint64 count, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+    };
+    if (milliseconds > 0 && milliseconds % 60000 == 0)
+        return counted(milliseconds / 60000, "minute", "minutes");
+    if (milliseconds > 0 && milliseconds % 1000 == 0)
+        return counted(milliseconds / 1000, "second", "seconds");
+    return QStringLiteral("%1 ms").arg(milliseconds);
 }
 
 QString serviceUrl()

@@ -123,6 +123,11 @@ QString serviceAddressRefusal();
 // whether the address is refused. The program calls it once at start.
 void logServiceSettings();
 
+// A limit as the error texts name it: a size in GB, MB or bytes, a time in minutes, seconds or milliseconds,
+// whichever states it whole ("30 minutes", not "1800000 ms").
+QString limitSizeText(qint64 bytes);
+QString limitTimeText(qint64 milliseconds);
+
 // Sends one request on a fresh connection and waits for the whole answer. TLS peers and host names are
 // always verified; ELUMIRA_CA_BUNDLE names an extra CA file to trust besides the system's.
 HttpResult performRequest(const HttpRequest &request);

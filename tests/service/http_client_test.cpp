@@ -119,6 +119,20 @@ TEST_F(HttpClientTest, limits_jsonAnswersAndBookDownloadsHaveTheirOwn)
     EXPECT_TRUE(book.headers.isEmpty());
 }
 
+TEST(HttpClientLimitText, limitsAreNamedInTheUnitThatStatesThemWhole)
+{
+    constexpr qint64 kMb = 1024 * 1024;
+    const std::pair<qint64, const char *> sizes[] = {
+        {16 * kMb, "16 MB"}, {2048 * kMb, "2 GB"}, {3 * kMb / 2, "1572864 bytes"}, {0, "0 bytes"}};
+    for (const auto &[bytes, text] : sizes)
+        EXPECT_EQ(elumira::limitSizeText(bytes), QLatin1String(text)) << bytes;
+    const std::pair<qint64, const char *> times[] = {{30 * 60 * 1000, "30 minutes"}, {60000, "1 minute"},
+                                                     {120000, "2 minutes"},       {90000, "90 seconds"},
+                                                     {1000, "1 second"},          {1500, "1500 ms"}};
+    for (const auto &[ms, text] : times)
+        EXPECT_EQ(elumira::limitTimeText(ms), QLatin1String(text)) << ms;
+}
+
 TEST_F(HttpClientTest, jsonAnswer_endlessBody_endsPastSixteenMegabytesWithItsMarker_memoryBounded)
 {
     server.setDefault(endlessBody());
