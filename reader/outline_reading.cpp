@@ -21,10 +21,13 @@ OutlineReading::OutlineReading(TPdfControl *view) : QObject(view)
     runTask<QList<PdfOutlineEntry>>(
         QStringLiteral("ReadOutline"), this,
         [book = bytesOfItsOwn(view->bytes()), stop = m_stop] {
-            if (auto entries = readPdfOutline(book, nullptr, stop.get()))
+            PdfOutlineWork work;
+            if (auto entries = readPdfOutline(book, &work, stop.get()))
                 return *entries;
-            // A file the direct reading does not follow (objects packed in streams, most often): the engine's
-            // reading, which walks the page tree for every entry, here rather than on the window's thread.
+            // An encrypted file's objects are read by the engine only: its reading walks the page tree for every
+            // entry, here rather than on the window's thread. A damaged or hostile file shows no outline.
+            if (!work.encrypted || stop->load())
+                return QList<PdfOutlineEntry>();
             giveWayToViews(stop.get());
             return stop->load() ? QList<PdfOutlineEntry>() : readEngineOutline(book);
         },

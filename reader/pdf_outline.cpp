@@ -7,6 +7,11 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <zlib.h>
+
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -24,6 +29,9 @@ constexpr int kMaxOutlineDepth = 16;   // levels of the outline
 constexpr int kMaxEntries = 20000;     // outline entries in all
 constexpr int kMaxPageNodes = 200000;  // nodes of the page tree visited
 constexpr int kMaxXrefSections = 64;   // cross-reference sections followed through updates
+constexpr qint64 kMaxValues = 1000000; // values (numbers, names, strings, arrays...) parsed in one reading
+constexpr qint64 kMaxInflated = qint64(128) * 1024 * 1024; // bytes of compressed streams unpacked in one reading
+constexpr qint64 kMaxXrefEntries = 10000000;
 
 struct Value;
 using Array = std::vector<Value>;
@@ -87,7 +95,12 @@ bool isDelimiter(char c)
 class Parser
 {
 public:
-    Parser(const QByteArray &pdf, qsizetype at) : m_pdf(pdf), m_at(at) {}
+    // valuesLeft, when given, is the reading's budget of values, spent by every value parsed: one array of a
+    // million names fails the parse instead of building it.
+    Parser(const QByteArray &pdf, qsizetype at, qint64 *valuesLeft = nullptr)
+        : m_pdf(pdf), m_at(at), m_valuesLeft(valuesLeft)
+    {
+    }
 
     qsizetype at() const { return m_at; }
     bool failed() const { return m_failed; }
@@ -140,7 +153,7 @@ public:
     {
         Value result;
         skipWhite();
-        if (depth > kMaxDepth || m_at >= m_pdf.size()) {
+        if (depth > kMaxDepth || m_at >= m_pdf.size() || (m_valuesLeft && --*m_valuesLeft < 0)) {
             m_failed = true;
             return result;
         }
@@ -312,18 +325,87 @@ private:
 
     const QByteArray &m_pdf;
     qsizetype m_at;
+    qint64 *m_valuesLeft;
     bool m_failed = false;
 };
 
+// A number of a dictionary as a whole number, or fallback when it has none.
+long long wholeNumber(const Dict *dict, const char *key, long long fallback = -1)
+{
+    const Value *value = member(dict, key);
+    const double *number = value ? value->number() : nullptr;
+    if (!number || *number < 0 || *number > 1e15 || *number != double((long long)(*number)))
+        return fallback;
+    return (long long)(*number);
+}
+
+// Undoes a PNG predictor (the one compressed cross-reference streams use): rows of columns bytes, each led by
+// the byte that names its filter. Nothing when a row names no filter.
+std::optional<QByteArray> undoPngPredictor(const QByteArray &in, qsizetype columns, qsizetype pixelBytes)
+{
+    const qsizetype row = columns + 1;
+    if (columns <= 0 || pixelBytes <= 0)
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(in.size() / row * columns);
+    QByteArray previous(columns, '\0');
+    for (qsizetype start = 0; start + row <= in.size(); start += row) {
+        const auto *from = reinterpret_cast<const unsigned char *>(in.constData() + start + 1);
+        QByteArray line(columns, '\0');
+        auto *to = reinterpret_cast<unsigned char *>(line.data());
+        const auto *up = reinterpret_cast<const unsigned char *>(previous.constData());
+        const int filter = (unsigned char)in[start];
+        for (qsizetype i = 0; i < columns; ++i) {
+            const int left = i >= pixelBytes ? to[i - pixelBytes] : 0;
+            const int above = up[i];
+            const int corner = i >= pixelBytes ? up[i - pixelBytes] : 0;
+            int guess = 0;
+            switch (filter) {
+            case 0: guess = 0; break;
+            case 1: guess = left; break;
+            case 2: guess = above; break;
+            case 3: guess = (left + above) / 2; break;
+            case 4: {
+                const int p = left + above - corner;
+                const int pa = std::abs(p - left), pb = std::abs(p - above), pc = std::abs(p - corner);
+                guess = pa <= pb && pa <= pc ? left : pb <= pc ? above : corner;
+                break;
+            }
+            default: return std::nullopt;
+            }
+            to[i] = (unsigned char)(from[i] + guess);
+        }
+        out += line;
+        previous = line;
+    }
+    return out;
+}
+
 class OutlineReader
 {
+    // Where a packed object is: the object stream holding it and its index there.
+    struct Packed
+    {
+        int stream = 0;
+        int index = 0;
+    };
+    struct ObjectStream
+    {
+        QByteArray bytes;
+        QHash<int, qsizetype> places; // object number: where its value starts in bytes
+    };
+
 public:
     OutlineReader(const QByteArray &pdf, const std::atomic<bool> *stop)
         : m_pdf(pdf), m_stop(stop), m_byteBudget(pdfByteBudget(pdf.size()))
     {
     }
-
-    const PdfOutlineWork &work() const { return m_work; }
+    PdfOutlineWork work() const
+    {
+        PdfOutlineWork work = m_work;
+        work.valuesParsed = std::min(kMaxValues, kMaxValues - m_valuesLeft);
+        return work;
+    }
 
     std::optional<QList<PdfOutlineEntry>> read()
     {
@@ -348,8 +430,10 @@ public:
             const Value *previous = member(&*sectionTrailer, "Prev");
             offset = previous && previous->number() ? (long long)(*previous->number()) : -1;
         }
-        if (member(&trailer, "Encrypt"))
+        if (member(&trailer, "Encrypt")) {
+            m_work.encrypted = true;
             return std::nullopt;
+        }
         const Value root = resolve(member(&trailer, "Root"));
         const Dict *catalogue = root.dict();
         if (!catalogue)
@@ -370,13 +454,14 @@ public:
     }
 
 private:
-    // One classic cross-reference section at offset: its entries (the newest section read first wins) and its
-    // trailer. Nothing for a cross-reference stream or a damaged section.
+    // One cross-reference section at offset, a table or a stream: its entries (the newest section read first
+    // wins) and its trailer. Nothing for a damaged section.
     std::optional<Dict> readXref(long long offset)
     {
-        Parser parser(m_pdf, qsizetype(offset));
-        if (!parser.take("xref"))
-            return std::nullopt;
+        Parser parser(m_pdf, qsizetype(offset), &m_valuesLeft);
+        if (!parser.startsWith("xref"))
+            return readXrefStream(offset);
+        parser.take("xref");
         for (;;) {
             parser.skipWhite();
             if (parser.startsWith("trailer"))
@@ -403,7 +488,237 @@ private:
         const Value trailer = parser.value();
         if (!spendBytes(offset, parser.at()) || parser.failed() || !trailer.dict())
             return std::nullopt;
+        // A file updated by a writer of streams keeps a table for older readers and names its stream here: the
+        // stream's entries come after the table's.
+        const long long stream = wholeNumber(trailer.dict(), "XRefStm");
+        if (stream >= 0 && stream < m_pdf.size() && !readXrefStream(stream))
+            return std::nullopt;
         return *trailer.dict();
+    }
+
+    // A cross-reference stream at offset: "N G obj" with a dictionary of /Type /XRef and its stream of entries
+    // of /W bytes each, for the objects /Index names. Its dictionary is the section's trailer.
+    std::optional<Dict> readXrefStream(long long offset)
+    {
+        Parser parser(m_pdf, qsizetype(offset), &m_valuesLeft);
+        if (parser.integer() < 0 || parser.integer() < 0 || !parser.take("obj"))
+            return std::nullopt;
+        const Value head = parser.value();
+        const Dict *dict = head.dict();
+        const Value *type = member(dict, "Type");
+        if (!spendBytes(offset, parser.at()) || parser.failed() || !dict || !type || !type->name()
+            || type->name()->text != "XRef")
+            return std::nullopt;
+        const std::optional<QByteArray> entries = streamOf(parser, *dict);
+        const Array *widths = resolve(member(dict, "W")).array();
+        if (!entries || !widths || widths->size() != 3)
+            return std::nullopt;
+        int width[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            const double *w = (*widths)[size_t(i)].number();
+            if (!w || *w < 0 || *w > 8)
+                return std::nullopt;
+            width[i] = int(*w);
+        }
+        const qsizetype entrySize = width[0] + width[1] + width[2];
+        if (entrySize == 0)
+            return std::nullopt;
+        QList<long long> ranges;
+        if (const Array *index = resolve(member(dict, "Index")).array()) {
+            for (const Value &bound : *index) {
+                const double *n = bound.number();
+                if (!n || *n < 0 || *n > kMaxXrefEntries)
+                    return std::nullopt;
+                ranges << (long long)(*n);
+            }
+        } else {
+            ranges << 0 << wholeNumber(dict, "Size", 0);
+        }
+        const auto field = [&](qsizetype at, int bytes, long long fallback) {
+            if (bytes == 0)
+                return fallback;
+            long long value = 0;
+            for (int i = 0; i < bytes; ++i)
+                value = (value << 8) | (unsigned char)(*entries)[at + i];
+            return value;
+        };
+        qsizetype at = 0;
+        for (qsizetype r = 0; r + 1 < ranges.size(); r += 2) {
+            const long long start = ranges[r], count = ranges[r + 1];
+            if (start + count > kMaxXrefEntries)
+                return std::nullopt;
+            for (long long i = 0; i < count && at + entrySize <= entries->size(); ++i, at += entrySize) {
+                const int number = int(start + i);
+                const long long kind = field(at, width[0], 1);
+                const long long second = field(at + width[0], width[1], 0);
+                const long long third = field(at + width[0] + width[1], width[2], 0);
+                if (m_offsets.contains(number) || m_packed.contains(number))
+                    continue; // a newer section has placed it
+                if (kind == 0)
+                    m_offsets.insert(number, -1);
+                else if (kind == 1)
+                    m_offsets.insert(number, second);
+                else if (kind == 2 && second >= 0 && second < INT_MAX && third >= 0 && third < INT_MAX)
+                    m_packed.insert(number, {int(second), int(third)});
+            }
+        }
+        return *dict;
+    }
+
+    // The bytes of the stream whose dictionary parser has just read, unpacked: after "stream" and its line end,
+    // /Length bytes of the file (a length given by reference is looked up), through the dictionary's filter.
+    std::optional<QByteArray> streamOf(Parser &parser, const Dict &dict)
+    {
+        if (!parser.take("stream"))
+            return std::nullopt;
+        qsizetype at = parser.at();
+        if (at < m_pdf.size() && m_pdf[at] == '\r')
+            ++at;
+        if (at < m_pdf.size() && m_pdf[at] == '\n')
+            ++at;
+        const Value length = resolve(member(&dict, "Length"));
+        const double *bytes = length.number();
+        if (m_broken || !bytes || *bytes < 0 || *bytes > double(m_pdf.size() - at) || !spendBytes(at, at + qsizetype(*bytes)))
+            return std::nullopt;
+        return unpacked(dict, m_pdf.mid(at, qsizetype(*bytes)));
+    }
+
+    // A stream's bytes through its filter: none, or FlateDecode with a PNG predictor or none. Every reading
+    // unpacks at most kMaxInflated bytes in all, so a small stream that unpacks to gigabytes stops there.
+    std::optional<QByteArray> unpacked(const Dict &dict, const QByteArray &raw)
+    {
+        const Value filters = resolve(member(&dict, "Filter"));
+        const Value parameters = resolve(member(&dict, "DecodeParms"));
+        const Name *filter = filters.name();
+        const Dict *decode = parameters.dict();
+        if (const Array *list = filters.array()) {
+            if (list->size() > 1)
+                return std::nullopt;
+            filter = list->empty() ? nullptr : list->front().name();
+            const Array *each = parameters.array();
+            decode = each && !each->empty() ? each->front().dict() : decode;
+        }
+        if (!filter)
+            return filters.v.index() == 0 ? std::optional<QByteArray>(raw) : std::nullopt;
+        if (filter->text != "FlateDecode" && filter->text != "Fl")
+            return std::nullopt;
+        std::optional<QByteArray> out = inflated(raw);
+        if (!out)
+            return std::nullopt;
+        const long long predictor = wholeNumber(decode, "Predictor", 1);
+        if (predictor >= 10) {
+            const long long colours = wholeNumber(decode, "Colors", 1);
+            const long long bits = wholeNumber(decode, "BitsPerComponent", 8);
+            const long long columns = wholeNumber(decode, "Columns", 1);
+            if (colours < 1 || colours > 32 || bits < 1 || bits > 16 || columns < 1 || columns > (1 << 24))
+                return std::nullopt;
+            out = undoPngPredictor(*out, qsizetype((columns * colours * bits + 7) / 8),
+                                   qsizetype(std::max<long long>(1, colours * bits / 8)));
+        } else if (predictor != 1) {
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    std::optional<QByteArray> inflated(const QByteArray &raw)
+    {
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK)
+            return std::nullopt;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+        z.avail_in = uInt(raw.size());
+        QByteArray out;
+        int status = Z_OK;
+        constexpr qsizetype kChunk = 64 * 1024;
+        while (status == Z_OK) {
+            if (m_inflated + out.size() + kChunk > kMaxInflated) {
+                m_work.inflateCut = true;
+                inflateEnd(&z);
+                return std::nullopt;
+            }
+            const qsizetype before = out.size();
+            out.resize(before + kChunk);
+            z.next_out = reinterpret_cast<Bytef *>(out.data() + before);
+            z.avail_out = uInt(kChunk);
+            status = inflate(&z, Z_NO_FLUSH);
+            out.resize(before + kChunk - qsizetype(z.avail_out));
+            if (status == Z_BUF_ERROR && z.avail_in == 0)
+                status = Z_STREAM_END; // cut short: what came out is taken, as viewers do
+        }
+        inflateEnd(&z);
+        if (status != Z_STREAM_END)
+            return std::nullopt;
+        m_inflated += out.size();
+        // What is read inside unpacked streams counts against a budget that grows with them.
+        m_byteBudget += 2 * out.size();
+        m_work.bytesInflated = m_inflated;
+        return out;
+    }
+
+    // An object packed in an object stream: the stream is unpacked once, its header of object numbers and
+    // places read, and the object read at its place.
+    Value packedObject(int number)
+    {
+        const Packed packed = m_packed.value(number);
+        const std::shared_ptr<const ObjectStream> stream = objectStream(packed.stream);
+        if (!stream) {
+            m_broken = true;
+            return {};
+        }
+        const qsizetype at = stream->places.value(number, -1);
+        if (at < 0) {
+            m_broken = true;
+            return {};
+        }
+        Parser parser(stream->bytes, at, &m_valuesLeft);
+        Value object = parser.value();
+        if (!spendBytes(at, parser.at()) || parser.failed()) {
+            m_broken = true;
+            return {};
+        }
+        m_objects[number] = object;
+        return object;
+    }
+
+    std::shared_ptr<const ObjectStream> objectStream(int number)
+    {
+        if (const auto found = m_streams.find(number); found != m_streams.end())
+            return found->second;
+        const long long offset = m_offsets.value(number, -2);
+        // A stream is a whole object of the file, never packed itself, and is not asked for while it is read.
+        if (offset < 0 || offset >= m_pdf.size() || m_unpacking.contains(number))
+            return nullptr;
+        m_unpacking.insert(number);
+        std::shared_ptr<ObjectStream> stream;
+        Parser parser(m_pdf, qsizetype(offset), &m_valuesLeft);
+        const long long own = parser.integer();
+        if (own == number && parser.integer() >= 0 && parser.take("obj")) {
+            const Value head = parser.value();
+            const Dict *dict = head.dict();
+            const long long count = wholeNumber(dict, "N");
+            const long long first = wholeNumber(dict, "First");
+            std::optional<QByteArray> bytes;
+            if (spendBytes(offset, parser.at()) && !parser.failed() && dict && count >= 0 && count <= kMaxXrefEntries
+                && first >= 0)
+                bytes = streamOf(parser, *dict);
+            if (bytes && first <= bytes->size()) {
+                stream = std::make_shared<ObjectStream>();
+                stream->bytes = *bytes;
+                Parser header(stream->bytes, 0, &m_valuesLeft);
+                for (long long i = 0; i < count; ++i) {
+                    const long long object = header.integer();
+                    const long long place = header.integer();
+                    if (object < 0 || object >= INT_MAX || place < 0 || first + place >= stream->bytes.size())
+                        break;
+                    if (!stream->places.contains(int(object)))
+                        stream->places.insert(int(object), qsizetype(first + place));
+                }
+                spendBytes(0, header.at());
+            }
+        }
+        m_unpacking.remove(number);
+        m_streams[number] = stream;
+        return stream;
     }
 
     // The object a reference names, or the value itself when it is no reference.
@@ -422,6 +737,8 @@ private:
             m_broken = true;
             return {};
         }
+        if (!m_offsets.contains(ref->number) && m_packed.contains(ref->number))
+            return packedObject(ref->number);
         const long long offset = m_offsets.value(ref->number, -2);
         if (offset == -1)
             return {}; // a free object reads as null
@@ -429,7 +746,7 @@ private:
             m_broken = true; // not in the table: packed in a stream, or damaged
             return {};
         }
-        Parser parser(m_pdf, qsizetype(offset));
+        Parser parser(m_pdf, qsizetype(offset), &m_valuesLeft);
         const long long number = parser.integer();
         const long long generation = parser.integer();
         if (number != ref->number || generation < 0 || !parser.take("obj")) {
@@ -623,8 +940,13 @@ private:
 
     const QByteArray &m_pdf;
     const std::atomic<bool> *m_stop;
-    const qsizetype m_byteBudget;
+    qsizetype m_byteBudget;
+    qint64 m_valuesLeft = kMaxValues;
+    qint64 m_inflated = 0;
     QHash<int, long long> m_offsets;
+    QHash<int, Packed> m_packed;
+    std::map<int, std::shared_ptr<const ObjectStream>> m_streams;
+    QSet<int> m_unpacking;
     std::map<int, Value> m_objects;
     QHash<int, int> m_pageIndex;
     QSet<int> m_visitedNodes;

@@ -38,18 +38,27 @@ struct PdfOutlineWork
     // Whether the reading stopped because it had read its byte budget, or was told to stop.
     bool bytesCut = false;
     bool stopped = false;
+    // Bytes unpacked from compressed streams (cross-reference and object streams), and whether a reading stopped
+    // at its bound of them.
+    qint64 bytesInflated = 0;
+    bool inflateCut = false;
+    // Values parsed in all: one reading parses at most a million.
+    qint64 valuesParsed = 0;
+    // Whether the file is encrypted: its objects can then be read by the engine only.
+    bool encrypted = false;
 };
 
-// The most bytes one reading of a file of size bytes reads: twice the file and a little more. A file whose
-// objects need more than that is read no further (nothing, as for a damaged file).
+// The most bytes one reading of a file of size bytes reads: twice the file and a little more, and twice what it
+// unpacks from compressed streams. A file whose objects need more than that is read no further (nothing, as for
+// a damaged file).
 constexpr qsizetype pdfByteBudget(qsizetype size)
 {
     return 2 * size + 64 * 1024;
 }
 
-// The outline of a PDF file, empty when it has none. Nothing when the file is laid out in a way this reader does
-// not follow (cross-reference streams, objects packed in streams, encryption) or is damaged on the way to its
-// outline; the engine's own reading is the way then. Hostile input ends the reading, never the program, and
+// The outline of a PDF file, empty when it has none, read from cross-reference tables or streams and from
+// objects whole in the file or packed in compressed object streams. Nothing when the file is encrypted (the
+// engine's own reading is the way then: work.encrypted says so) or damaged on the way to its outline. Hostile input ends the reading, never the program, and
 // costs work in proportion to the file's size. work, when given, receives what the reading spent; once stop (when
 // given) is set, the reading ends at its next object with nothing.
 std::optional<QList<PdfOutlineEntry>> readPdfOutline(const QByteArray &pdf, PdfOutlineWork *work = nullptr,

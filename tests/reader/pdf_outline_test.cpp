@@ -145,14 +145,94 @@ TEST(PdfOutline, everyWayToAPage_explicitNamedActionAndNowhere)
         "<< /Title (Child) /Parent 10 0 R /Dest [3 0 R /Fit] >>",
         "<< /Names [(aaa) [3 0 R /Fit] (intree) [5 0 R /Fit]] >>",
     };
-    const QByteArray pdf = handMade(threePages("/Dests << /chapter [3 0 R /Fit] >> /Names << /Dests 14 0 R >> ", outline));
-    const auto read = readPdfOutline(pdf);
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(flatten(*read), (QStringList{QStringLiteral("Explicit@1"), QStringLiteral("Name@0"),
-                                           QStringLiteral("Tree (name)@2"), QStringLiteral("Action@2"),
-                                           QStringLiteral("  Child@0"), QStringLiteral("Web@-1"),
-                                           QStringLiteral("Caf\u00E9@-1")}));
-    EXPECT_EQ(flatten(*read), engineOutline(pdf));
+    const QList<QByteArray> objects = threePages("/Dests << /chapter [3 0 R /Fit] >> /Names << /Dests 14 0 R >> ", outline);
+    // The same objects as writers lay them out: a table, an uncompressed cross-reference stream, and today's
+    // usual layout of compressed object and cross-reference streams (every object packed but the pages, and
+    // every one packed).
+    QList<int> allButPages, all;
+    for (int number = 1; number <= objects.size(); ++number) {
+        all << number;
+        if (number < 3 || number > 5)
+            allButPages << number;
+    }
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+    } layouts[] = {
+        {"table", handMade(objects)},
+        {"cross-reference stream", elumira::test::handMadePdfWithXrefStream(objects)},
+        {"packed but the pages", elumira::test::handMadePackedPdf(objects, allButPages)},
+        {"all packed", elumira::test::handMadePackedPdf(objects, all)},
+    };
+    for (const auto &layout : layouts) {
+        PdfOutlineWork work;
+        const auto read = readPdfOutline(layout.pdf, &work);
+        ASSERT_TRUE(read.has_value()) << layout.name;
+        EXPECT_EQ(flatten(*read), (QStringList{QStringLiteral("Explicit@1"), QStringLiteral("Name@0"),
+                                               QStringLiteral("Tree (name)@2"), QStringLiteral("Action@2"),
+                                               QStringLiteral("  Child@0"), QStringLiteral("Web@-1"),
+                                               QStringLiteral("Caf\u00E9@-1")}))
+            << layout.name;
+        EXPECT_EQ(flatten(*read), engineOutline(layout.pdf)) << layout.name;
+        EXPECT_EQ(work.bytesInflated > 0, QByteArray(layout.name).contains("packed")) << layout.name;
+    }
+}
+
+TEST(PdfOutline, hostileStreams_endTheReadingWithoutHarm)
+{
+    const QList<QByteArray> objects = threePages({}, {"<< /First 7 0 R /Count 1 >>",
+                                                      "<< /Title (One) /Parent 6 0 R /Dest [3 0 R /Fit] >>"});
+    const QByteArray good = elumira::test::handMadePackedPdf(objects, {1, 6, 7});
+    ASSERT_TRUE(readPdfOutline(good).has_value());
+    const auto edited = [&](const QByteArray &from, const QByteArray &to) {
+        QByteArray pdf = good;
+        EXPECT_TRUE(pdf.contains(from)) << from.constData();
+        return pdf.replace(from, to);
+    };
+    QByteArray selfLength = good;
+    {
+        const qsizetype length = selfLength.indexOf("/Length ", selfLength.indexOf("/Type /ObjStm")) + 8;
+        selfLength.replace(length, selfLength.indexOf(' ', length) - length, "1 0 R");
+    }
+    // An object stream that unpacks to 130 MB: the reading stops at its bound of unpacked bytes.
+    QByteArray bomb = good;
+    {
+        const QByteArray zeros = qCompress(QByteArray(130 * 1024 * 1024, '0')).mid(4);
+        const qsizetype stream = bomb.indexOf("/Type /ObjStm");
+        const qsizetype data = bomb.indexOf("stream\n", stream) + 7;
+        const qsizetype end = bomb.indexOf("\nendstream", data);
+        bomb.replace(data, end - data, zeros);
+        const qsizetype length = bomb.indexOf("/Length ", stream) + 8;
+        bomb.replace(length, bomb.indexOf(' ', length) - length, QByteArray::number(zeros.size()));
+        // The cross-reference stream moved: place it anew (its entries' offsets do not reach past the stream).
+        const qsizetype xref = bomb.lastIndexOf("endobj\n", bomb.lastIndexOf("/Type /XRef")) + 7;
+        const qsizetype startxref = bomb.lastIndexOf("startxref\n") + 10;
+        bomb.replace(startxref, bomb.indexOf('\n', startxref) - startxref, QByteArray::number(xref));
+    }
+    struct Case
+    {
+        const char *name;
+        QByteArray pdf;
+        bool inflateCut;
+    };
+    const Case cases[] = {
+        {"an object stream unpacking to 130 MB", bomb, true},
+        {"an object stream whose length is packed in itself", selfLength, false},
+        {"a cross-reference stream of another filter", edited("/W [1 4 2] /Root 1 0 R /Filter /FlateDecode",
+                                                               "/W [1 4 2] /Root 1 0 R /Filter /LZWDecode"), false},
+        {"entry widths beyond reason", edited("/W [1 4 2]", "/W [1 40 2]"), false},
+        {"a predictor of no kind", edited("/Predictor 12", "/Predictor 7"), false},
+        {"a stream cut short", good.left(good.indexOf("endstream") - 20) + good.mid(good.indexOf("endstream")), false},
+    };
+    for (const Case &c : cases) {
+        PdfOutlineWork work;
+        const auto read = readPdfOutline(c.pdf, &work);
+        EXPECT_FALSE(read.has_value()) << c.name;
+        EXPECT_EQ(work.inflateCut, c.inflateCut) << c.name;
+        EXPECT_LE(work.bytesInflated, qint64(128) * 1024 * 1024) << c.name;
+        EXPECT_FALSE(work.encrypted) << c.name;
+    }
 }
 
 TEST(PdfOutline, damagedOrHostileFiles_endTheReadingWithoutHarm)
@@ -190,8 +270,10 @@ TEST(PdfOutline, damagedOrHostileFiles_endTheReadingWithoutHarm)
         {"garbage", QByteArray(4096, '\xFF'), false, 0},
     };
     for (const Case &c : cases) {
-        const auto read = readPdfOutline(c.pdf);
+        PdfOutlineWork work;
+        const auto read = readPdfOutline(c.pdf, &work);
         EXPECT_EQ(read.has_value(), c.readable) << c.name;
+        EXPECT_EQ(work.encrypted, QByteArray(c.name) == "encrypted") << c.name;
         if (read) {
             EXPECT_EQ(flatten(*read).size(), c.entries) << c.name;
         }
@@ -294,14 +376,18 @@ TEST(PdfOutline, overlappingObjectsOrAStop_endTheReadingWithinItsByteBudget)
         bool bytesCut;
         bool stopped;
     };
+    // One node of 700,000 names: 1.4 million values, parsed no further than the reading's million.
+    const QByteArray manyValues = namedDestinations({"tidak-ada"}, {manyNames(700000, {}, {})});
     const Case cases[] = {
         {"kids overlapping to the end of the chain", overlapping, nullptr, true, false},
         {"a book whose reading is told to stop", book, &stopNow, false, true},
+        {"a node of 700,000 names", manyValues, nullptr, false, false},
     };
     for (const Case &c : cases) {
         PdfOutlineWork work;
         EXPECT_FALSE(readPdfOutline(c.pdf, &work, c.stop).has_value()) << c.name;
         EXPECT_LE(work.bytesParsed, elumira::pdfByteBudget(c.pdf.size()) + c.pdf.size()) << c.name;
+        EXPECT_LE(work.valuesParsed, 1000000) << c.name;
         EXPECT_EQ(work.bytesCut, c.bytesCut) << c.name;
         EXPECT_EQ(work.stopped, c.stopped) << c.name;
     }

@@ -1,7 +1,6 @@
 // The side panel's outline: read on a worker while the window goes on, shown only for the book still in view, and
 // read once per book however often the member comes back to it; a hostile book's outline among them.
 #include "reader/outline_reading.h"
-#include "reader/pdf_outline.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_side_panel.h"
 #include "tests/support/hand_made_pdf.h"
@@ -24,7 +23,7 @@ namespace {
 // (numbered on from 5 + the entries). With names given for the catalogue, each entry names its destination
 // instead: one that is nowhere.
 QByteArray bookWithOutline(const QList<QByteArray> &titles, const QList<QByteArray> &more = {},
-                           const QByteArray &names = {}, bool xrefStream = false)
+                           const QByteArray &names = {}, bool packed = false)
 {
     QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R " + names + ">>",
@@ -38,7 +37,10 @@ QByteArray bookWithOutline(const QList<QByteArray> &titles, const QList<QByteArr
         objects << "<< /Title (" + titles[i] + ") /Parent 4 0 R " + next + "/Dest " + destination + " >>";
     }
     objects += more;
-    return xrefStream ? elumira::test::handMadePdfWithXrefStream(objects) : elumira::test::handMadePdf(objects);
+    QList<int> all;
+    for (int number = 1; number <= objects.size(); ++number)
+        all << number;
+    return packed ? elumira::test::handMadePackedPdf(objects, all) : elumira::test::handMadePdf(objects);
 }
 
 // The outline the panel shows, as "title@page" in reading order of the top level.
@@ -96,14 +98,14 @@ TEST(ReaderSidePanel, hostileOutline_readOnAWorker_itsEntryLeadingNowhere)
     EXPECT_TRUE(side.hasOutline());
 }
 
-TEST(ReaderSidePanel, outlineOfAFileBehindACrossReferenceStream_readByTheEngineOnAWorker)
+TEST(ReaderSidePanel, outlineOfAFileOfTodaysWriters_shownWithoutTheOutlineTabChosen)
 {
-    // The file's own reading does not follow a cross-reference stream: the engine reads the outline, on the
-    // worker too, and the entries show without the panel being on screen or its outline tab chosen.
+    // Compressed object and cross-reference streams, "/Outlines" nowhere in the file's bytes: the outline is read
+    // on the worker all the same and shows, whichever tab is chosen.
     TPdfControl view;
     view.LoadFromStream(bookWithOutline({"Satu", "Dua"}, {}, {}, true));
     ASSERT_TRUE(view.isLoaded());
-    ASSERT_FALSE(elumira::readPdfOutline(view.bytes()).has_value());
+    ASSERT_FALSE(view.bytes().contains("/Outlines"));
     TReaderSidePanel side;
     side.setCurrentTab(TReaderSidePanel::Thumbnails);
     side.showBook(&view);

@@ -53,4 +53,58 @@ inline QByteArray handMadePdfWithXrefStream(const QList<QByteArray> &objects)
     return pdf;
 }
 
+// The objects as today's PDF writers lay them out: those numbered in packed go into one compressed object stream
+// (FlateDecode), the others stay whole in the file, and a compressed cross-reference stream with the PNG "up"
+// predictor places them all. The object stream and the cross-reference stream come last.
+inline QByteArray handMadePackedPdf(const QList<QByteArray> &objects, const QList<int> &packed)
+{
+    const auto deflated = [](const QByteArray &bytes) { return qCompress(bytes).mid(4); }; // zlib, no length
+    const int streamNumber = int(objects.size()) + 1;
+    const int xrefNumber = streamNumber + 1;
+    QByteArray pdf = "%PDF-1.5\n";
+    QList<qsizetype> offsets(objects.size() + 3, -1);
+    QByteArray header, body;
+    for (int i = 0; i < objects.size(); ++i) {
+        const int number = i + 1;
+        if (packed.contains(number)) {
+            header += QByteArray::number(number) + " " + QByteArray::number(body.size()) + " ";
+            body += objects[i] + "\n";
+            continue;
+        }
+        offsets[number] = pdf.size();
+        pdf += QByteArray::number(number) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray packedBytes = deflated(header + body);
+    offsets[streamNumber] = pdf.size();
+    pdf += QByteArray::number(streamNumber) + " 0 obj\n<< /Type /ObjStm /N " + QByteArray::number(packed.size())
+           + " /First " + QByteArray::number(header.size()) + " /Filter /FlateDecode /Length "
+           + QByteArray::number(packedBytes.size()) + " >>\nstream\n" + packedBytes + "\nendstream\nendobj\n";
+    const qsizetype xref = pdf.size();
+    offsets[xrefNumber] = xref;
+    // Entries of 1 + 4 + 2 bytes; in a packed entry the middle field is the stream, the last the index.
+    QByteArray rows;
+    QByteArray previous(7, '\0');
+    for (int number = 0; number <= xrefNumber; ++number) {
+        QByteArray entry(7, '\0');
+        const int index = packed.indexOf(number);
+        const qsizetype field = index >= 0 ? streamNumber : offsets[number];
+        entry[0] = char(number == 0 ? 0 : index >= 0 ? 2 : 1);
+        for (int b = 0; b < 4; ++b)
+            entry[1 + b] = char(((number == 0 ? 0 : field) >> (8 * (3 - b))) & 0xFF);
+        entry[5] = char(number == 0 ? 0xFF : 0);
+        entry[6] = char(number == 0 ? 0xFF : index >= 0 ? index : 0);
+        rows += char(2); // up: each byte less the one above it
+        for (int b = 0; b < 7; ++b)
+            rows += char(entry[b] - previous[b]);
+        previous = entry;
+    }
+    const QByteArray table = deflated(rows);
+    const QByteArray size = QByteArray::number(xrefNumber + 1);
+    pdf += QByteArray::number(xrefNumber) + " 0 obj\n<< /Type /XRef /Size " + size
+           + " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 7 >> /Length "
+           + QByteArray::number(table.size()) + " >>\nstream\n" + table + "\nendstream\nendobj\n";
+    pdf += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 } // namespace elumira::test
