@@ -922,7 +922,8 @@ private:
             if (!item)
                 return;
             PdfOutlineEntry entry;
-            entry.title = title(member(item, "Title"));
+            const Value named = resolve(member(item, "Title")); // writers give titles by reference too
+            entry.title = title(&named);
             if (const Value *destination = member(item, "Dest")) {
                 entry.page = pageOf(*destination);
             } else {

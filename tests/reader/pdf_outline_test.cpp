@@ -140,10 +140,11 @@ TEST(PdfOutline, everyWayToAPage_explicitNamedActionAndNowhere)
         "<< /Title <FEFF004E0061006D0065> /Parent 6 0 R /Next 9 0 R /Dest /chapter >>",
         "<< /Title (Tree \\(name\\)) /Parent 6 0 R /Next 10 0 R /Dest (intree) >>",
         "<< /Title (Action) /Parent 6 0 R /Next 11 0 R /A << /S /GoTo /D [5 0 R /XYZ 0 0 0] >> /First 13 0 R >>",
-        "<< /Title (Web) /Parent 6 0 R /Next 12 0 R /A << /S /URI /URI (http://example.org) >> >>",
+        "<< /Title 15 0 R /Parent 6 0 R /Next 12 0 R /A << /S /URI /URI (http://example.org) >> >>",
         "<< /Title (Caf\\351) /Parent 6 0 R /Dest [99 0 R /Fit] >>",
         "<< /Title (Child) /Parent 10 0 R /Dest [3 0 R /Fit] >>",
         "<< /Names [(aaa) [3 0 R /Fit] (intree) [5 0 R /Fit]] >>",
+        "(Web)", // a title given by reference, as pdfTeX gives them
     };
     const QList<QByteArray> objects = threePages("/Dests << /chapter [3 0 R /Fit] >> /Names << /Dests 14 0 R >> ", outline);
     // The same objects as writers lay them out: a table, an uncompressed cross-reference stream, and today's
