@@ -40,6 +40,40 @@ int differingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
+QImage blankLike(const QImage &image)
+{
+    QImage blank(image.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    return blank;
+}
+
+// An ink stroke painted over the view's viewport on white, at the screen's two pixels to one: drawn directly, then
+// through the cache (which is made for the view first), then from the cache again.
+struct StrokePaintings
+{
+    QImage direct, first, again;
+};
+
+StrokePaintings paintThreeTimes(TPdfControl &view, const annot::PageMapper &mapper, const Json &ink,
+                                annot::StrokeCache &cache)
+{
+    const auto paint = [&](annot::StrokeCache *through) {
+        QImage image(view.viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setClipRect(view.viewport()->rect());
+        annot::paintEntry(painter, mapper, ink, through, through ? 0 : -1);
+        return image;
+    };
+    StrokePaintings painted;
+    painted.direct = paint(nullptr);
+    cache.keep(&view, &ink, 1, 0, 0, mapper.pageRect().size());
+    painted.first = paint(&cache);
+    painted.again = paint(&cache);
+    return painted;
+}
+
 class HighDensityTest : public ::testing::Test
 {
 protected:
@@ -107,25 +141,11 @@ TEST_F(HighDensityTest, inkStrokes_fromTheirPicturesMatchStrokesDrawnDirectly)
         ink["draw_data"].push_back(Json{{"x", x}, {"y", y}});
     const annot::PageMapper mapper(*view);
 
-    auto paint = [&](annot::StrokeCache *cache) {
-        QImage image(view->viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        annot::paintEntry(painter, mapper, ink, cache, cache ? 0 : -1);
-        return image;
-    };
-    const QImage direct = paint(nullptr);
     annot::StrokeCache cache;
-    cache.keep(view.get(), &ink, 1, 0, 0, mapper.pageRect().size());
-    const QImage first = paint(&cache);
-    const QImage reused = paint(&cache);
-
-    QImage blank(direct.size(), QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    ASSERT_GT(differingPixels(direct, blank), 100) << "the stroke was not drawn";
-    EXPECT_EQ(differingPixels(first, direct), 0);
-    EXPECT_EQ(differingPixels(reused, direct), 0);
+    const StrokePaintings painted = paintThreeTimes(*view, mapper, ink, cache);
+    ASSERT_GT(differingPixels(painted.direct, blankLike(painted.direct)), 100) << "the stroke was not drawn";
+    EXPECT_EQ(differingPixels(painted.first, painted.direct), 0);
+    EXPECT_EQ(differingPixels(painted.again, painted.direct), 0);
 }
 
 TEST_F(HighDensityTest, inkStrokeOnAHugePageAtHighZoom_drawnStraightWithoutAPictureOfHundredsOfMegabytes)
@@ -148,25 +168,11 @@ TEST_F(HighDensityTest, inkStrokeOnAHugePageAtHighZoom_drawnStraightWithoutAPict
     const annot::PageMapper mapper(*huge);
     ASSERT_GT(mapper.pageRect().width(), 100000);
 
-    auto paint = [&](annot::StrokeCache *cache) {
-        QImage image(huge->viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setClipRect(huge->viewport()->rect());
-        annot::paintEntry(painter, mapper, ink, cache, cache ? 0 : -1);
-        return image;
-    };
-    const QImage direct = paint(nullptr);
     annot::StrokeCache cache;
-    cache.keep(huge.get(), &ink, 1, 0, 0, mapper.pageRect().size());
-    const QImage first = paint(&cache);
-    const QImage again = paint(&cache);
-    QImage blank(direct.size(), QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    ASSERT_GT(differingPixels(direct, blank), 100) << "the stroke was not drawn where it shows";
-    EXPECT_EQ(differingPixels(first, direct), 0);
-    EXPECT_EQ(differingPixels(again, direct), 0);
+    const StrokePaintings painted = paintThreeTimes(*huge, mapper, ink, cache);
+    ASSERT_GT(differingPixels(painted.direct, blankLike(painted.direct)), 100) << "the stroke was not drawn where it shows";
+    EXPECT_EQ(differingPixels(painted.first, painted.direct), 0);
+    EXPECT_EQ(differingPixels(painted.again, painted.direct), 0);
     EXPECT_LE(cache.keptBytes(), annot::StrokeCache::kStrokeCacheBytes);
     EXPECT_EQ(cache.keptBytes(), 0);
 }

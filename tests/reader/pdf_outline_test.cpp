@@ -7,9 +7,6 @@
 #include "reader/pdf_outline.h"
 #include "tests/support/hand_made_pdf.h"
 
-#include <QBuffer>
-#include <QPdfBookmarkModel>
-#include <QPdfDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,23 +35,7 @@ QStringList flatten(const QList<PdfOutlineEntry> &entries, int depth = 0)
 
 QStringList engineOutline(const QByteArray &pdf)
 {
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    QPdfBookmarkModel model;
-    model.setDocument(&document);
-    std::function<QList<PdfOutlineEntry>(const QModelIndex &)> copy = [&](const QModelIndex &parent) {
-        QList<PdfOutlineEntry> list;
-        for (int row = 0; row < model.rowCount(parent); ++row) {
-            const QModelIndex index = model.index(row, 0, parent);
-            list.append({index.data(int(QPdfBookmarkModel::Role::Title)).toString(),
-                         index.data(int(QPdfBookmarkModel::Role::Page)).toInt(), copy(index)});
-        }
-        return list;
-    };
-    return flatten(copy({}));
+    return flatten(elumira::readEngineOutline(pdf));
 }
 
 QByteArray demoBook(const char *id)

@@ -7,15 +7,22 @@
 
 namespace elumira::test {
 
-// Object i of objects becomes object number i + 1; trailerExtra goes into the trailer after /Root 1 0 R.
-inline QByteArray handMadePdf(const QList<QByteArray> &objects, const QByteArray &trailerExtra = {})
+// The file's header and its objects, each at the offset noted in offsets (object i + 1 at offsets[i]).
+inline QByteArray headerAndObjects(const char *version, const QList<QByteArray> &objects, QList<qsizetype> &offsets)
 {
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
+    QByteArray pdf = QByteArray("%PDF-") + version + "\n";
     for (int i = 0; i < objects.size(); ++i) {
         offsets << pdf.size();
         pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
+    return pdf;
+}
+
+// Object i of objects becomes object number i + 1; trailerExtra goes into the trailer after /Root 1 0 R.
+inline QByteArray handMadePdf(const QList<QByteArray> &objects, const QByteArray &trailerExtra = {})
+{
+    QList<qsizetype> offsets;
+    QByteArray pdf = headerAndObjects("1.4", objects, offsets);
     const qsizetype xref = pdf.size();
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype offset : offsets)
@@ -29,12 +36,8 @@ inline QByteArray handMadePdf(const QList<QByteArray> &objects, const QByteArray
 // out (uncompressed, entries of 1, 4 and 2 bytes); the stream is the last object.
 inline QByteArray handMadePdfWithXrefStream(const QList<QByteArray> &objects)
 {
-    QByteArray pdf = "%PDF-1.5\n";
     QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
+    QByteArray pdf = headerAndObjects("1.5", objects, offsets);
     const qsizetype xref = pdf.size();
     offsets << xref;
     const auto entry = [](char type, qsizetype field, int generation) {
