@@ -32,6 +32,7 @@ constexpr int kMaxXrefSections = 64;   // cross-reference sections followed thro
 constexpr qint64 kMaxValues = 1000000; // values (numbers, names, strings, arrays...) parsed in one reading
 constexpr qint64 kMaxInflated = qint64(128) * 1024 * 1024; // bytes of compressed streams unpacked in one reading
 constexpr qint64 kMaxXrefEntries = 10000000;
+constexpr int kMaxStreamNesting = 4;     // streams read while reading another stream's dictionary
 
 struct Value;
 using Array = std::vector<Value>;
@@ -344,7 +345,8 @@ long long wholeNumber(const Dict *dict, const char *key, long long fallback = -1
 std::optional<QByteArray> undoPngPredictor(const QByteArray &in, qsizetype columns, qsizetype pixelBytes)
 {
     const qsizetype row = columns + 1;
-    if (columns <= 0 || pixelBytes <= 0)
+    // Rows wider than the data are no rows: nothing is made for them, however wide the file says they are.
+    if (columns <= 0 || pixelBytes <= 0 || pixelBytes > columns || row > in.size())
         return std::nullopt;
     QByteArray out;
     out.reserve(in.size() / row * columns);
@@ -427,8 +429,7 @@ public:
             if (first)
                 trailer = *sectionTrailer;
             first = false;
-            const Value *previous = member(&*sectionTrailer, "Prev");
-            offset = previous && previous->number() ? (long long)(*previous->number()) : -1;
+            offset = wholeNumber(&*sectionTrailer, "Prev");
         }
         if (member(&trailer, "Encrypt")) {
             m_work.encrypted = true;
@@ -462,6 +463,7 @@ private:
         if (!parser.startsWith("xref"))
             return readXrefStream(offset);
         parser.take("xref");
+        QList<std::pair<int, long long>> table;
         for (;;) {
             parser.skipWhite();
             if (parser.startsWith("trailer"))
@@ -479,20 +481,23 @@ private:
                 const char kind = m_pdf[parser.at()];
                 if ((kind != 'n' && kind != 'f') || !parser.take(kind == 'n' ? "n" : "f"))
                     return std::nullopt;
-                // Sections are read newest first: an object keeps the place its newest section gives it.
-                if (!m_offsets.contains(int(start + i)))
-                    m_offsets.insert(int(start + i), kind == 'n' ? at : -1);
+                table.append({int(start + i), kind == 'n' ? at : -1});
             }
         }
         parser.take("trailer");
         const Value trailer = parser.value();
         if (!spendBytes(offset, parser.at()) || parser.failed() || !trailer.dict())
             return std::nullopt;
-        // A file updated by a writer of streams keeps a table for older readers and names its stream here: the
-        // stream's entries come after the table's.
+        // A file written for readers of tables and of streams alike keeps a table that marks its packed objects
+        // free, and names the stream that places them here: the stream's entries come before the table's.
         const long long stream = wholeNumber(trailer.dict(), "XRefStm");
         if (stream >= 0 && stream < m_pdf.size() && !readXrefStream(stream))
             return std::nullopt;
+        // Sections are read newest first: an object keeps the place its newest section gives it.
+        for (const auto &[number, at] : table) {
+            if (!m_offsets.contains(number) && !m_packed.contains(number))
+                m_offsets.insert(number, at);
+        }
         return *trailer.dict();
     }
 
@@ -554,6 +559,12 @@ private:
                 const long long third = field(at + width[0] + width[1], width[2], 0);
                 if (m_offsets.contains(number) || m_packed.contains(number))
                     continue; // a newer section has placed it
+                // Each entry kept costs memory whatever the few bytes it was unpacked from: a reading keeps no
+                // more than a file of its size could place.
+                if (--m_entriesLeft < 0) {
+                    m_work.entriesCut = true;
+                    return std::nullopt;
+                }
                 if (kind == 0)
                     m_offsets.insert(number, -1);
                 else if (kind == 1)
@@ -569,8 +580,18 @@ private:
     // /Length bytes of the file (a length given by reference is looked up), through the dictionary's filter.
     std::optional<QByteArray> streamOf(Parser &parser, const Dict &dict)
     {
-        if (!parser.take("stream"))
+        // A stream's length may be packed in another stream, whose length may be packed in a third: files nest
+        // them a level or two, never more than kMaxStreamNesting.
+        if (m_streamDepth >= kMaxStreamNesting || !parser.take("stream"))
             return std::nullopt;
+        ++m_streamDepth;
+        std::optional<QByteArray> bytes = streamBytes(parser, dict);
+        --m_streamDepth;
+        return bytes;
+    }
+
+    std::optional<QByteArray> streamBytes(Parser &parser, const Dict &dict)
+    {
         qsizetype at = parser.at();
         if (at < m_pdf.size() && m_pdf[at] == '\r')
             ++at;
@@ -740,10 +761,10 @@ private:
         if (!m_offsets.contains(ref->number) && m_packed.contains(ref->number))
             return packedObject(ref->number);
         const long long offset = m_offsets.value(ref->number, -2);
-        if (offset == -1)
-            return {}; // a free object reads as null
+        if (offset == -1 || offset == -2)
+            return {}; // a free object, or one no section places, reads as null as in other readers
         if (offset < 0 || offset >= m_pdf.size()) {
-            m_broken = true; // not in the table: packed in a stream, or damaged
+            m_broken = true; // placed beyond the file: damaged
             return {};
         }
         Parser parser(m_pdf, qsizetype(offset), &m_valuesLeft);
@@ -943,6 +964,8 @@ private:
     const std::atomic<bool> *m_stop;
     qsizetype m_byteBudget;
     qint64 m_valuesLeft = kMaxValues;
+    qint64 m_entriesLeft = std::clamp<qint64>(m_pdf.size() / 4, 100000, kMaxXrefEntries);
+    int m_streamDepth = 0;
     qint64 m_inflated = 0;
     QHash<int, long long> m_offsets;
     QHash<int, Packed> m_packed;

@@ -44,6 +44,9 @@ struct PdfOutlineWork
     bool inflateCut = false;
     // Values parsed in all: one reading parses at most a million.
     qint64 valuesParsed = 0;
+    // Whether cross-reference streams placed more objects than a file of its size could hold (at least 100,000),
+    // and the reading stopped there.
+    bool entriesCut = false;
     // Whether the file is encrypted: its objects can then be read by the engine only.
     bool encrypted = false;
 };

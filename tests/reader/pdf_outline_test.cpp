@@ -7,6 +7,7 @@
 #include "reader/pdf_outline.h"
 #include "tests/support/hand_made_pdf.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,26 @@ QByteArray namedDestinations(const QList<QByteArray> &names, const QList<QByteAr
     return handMade(objects);
 }
 
+// A file laid out by handMadePackedPdf with a table added for readers of tables only, as some writers keep one:
+// the table places the whole objects and marks the packed ones free, its trailer names the cross-reference
+// stream that places them (/XRefStm).
+QByteArray hybridOf(QByteArray pdf, int objects, const QList<int> &packed)
+{
+    const qsizetype stream = pdf.lastIndexOf("endobj\n", pdf.lastIndexOf("/Type /XRef")) + 7;
+    pdf.truncate(pdf.lastIndexOf("startxref"));
+    const int size = objects + 3;
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+    for (int number = 1; number < size; ++number) {
+        const qsizetype at = number <= objects && !packed.contains(number)
+                                 ? pdf.indexOf("\n" + QByteArray::number(number) + " 0 obj\n") + 1
+                                 : -1;
+        pdf += at > 0 ? QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n" : "0000000000 65535 f \n";
+    }
+    return pdf + "trailer\n<< /Size " + QByteArray::number(size) + " /Root 1 0 R /XRefStm " + QByteArray::number(stream)
+           + " >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+}
+
 // A name tree node of count names (a) leading nowhere, then what follows, with the kids given.
 QByteArray manyNames(int count, const QByteArray &then, const QByteArray &kids)
 {
@@ -146,6 +167,8 @@ TEST(PdfOutline, everyWayToAPage_explicitNamedActionAndNowhere)
         {"cross-reference stream", elumira::test::handMadePdfWithXrefStream(objects)},
         {"packed but the pages", elumira::test::handMadePackedPdf(objects, allButPages)},
         {"all packed", elumira::test::handMadePackedPdf(objects, all)},
+        {"packed, with a table for older readers", hybridOf(elumira::test::handMadePackedPdf(objects, allButPages),
+                                                            int(objects.size()), allButPages)},
     };
     for (const auto &layout : layouts) {
         PdfOutlineWork work;
@@ -167,51 +190,78 @@ TEST(PdfOutline, hostileStreams_endTheReadingWithoutHarm)
                                                       "<< /Title (One) /Parent 6 0 R /Dest [3 0 R /Fit] >>"});
     const QByteArray good = elumira::test::handMadePackedPdf(objects, {1, 6, 7});
     ASSERT_TRUE(readPdfOutline(good).has_value());
+    // After an edit before the cross-reference stream, the file's last line points at the stream anew.
+    const auto placedAnew = [](QByteArray pdf) {
+        const qsizetype xref = pdf.lastIndexOf("endobj\n", pdf.lastIndexOf("/Type /XRef")) + 7;
+        const qsizetype startxref = pdf.lastIndexOf("startxref\n") + 10;
+        return pdf.replace(startxref, pdf.indexOf('\n', startxref) - startxref, QByteArray::number(xref));
+    };
     const auto edited = [&](const QByteArray &from, const QByteArray &to) {
         QByteArray pdf = good;
         EXPECT_TRUE(pdf.contains(from)) << from.constData();
-        return pdf.replace(from, to);
+        return placedAnew(pdf.replace(from, to));
     };
+    const auto withStreamData = [&](const QByteArray &data) {
+        QByteArray pdf = good;
+        const qsizetype stream = pdf.indexOf("/Type /ObjStm");
+        const qsizetype from = pdf.indexOf("stream\n", stream) + 7;
+        pdf.replace(from, pdf.indexOf("\nendstream", from) - from, data);
+        const qsizetype length = pdf.indexOf("/Length ", stream) + 8;
+        return placedAnew(pdf.replace(length, pdf.indexOf(' ', length) - length, QByteArray::number(data.size())));
+    };
+    const qsizetype objectStreamLength = good.indexOf("/Length ", good.indexOf("/Type /ObjStm")) + 8;
     QByteArray selfLength = good;
-    {
-        const qsizetype length = selfLength.indexOf("/Length ", selfLength.indexOf("/Type /ObjStm")) + 8;
-        selfLength.replace(length, selfLength.indexOf(' ', length) - length, "1 0 R");
+    selfLength.replace(objectStreamLength, selfLength.indexOf(' ', objectStreamLength) - objectStreamLength, "1 0 R");
+
+    // 20,000 object streams, each with its length packed in the next one: reading the catalogue's outline would
+    // read them all, one within the other.
+    constexpr int links = 20000;
+    // Objects 2 to links + 1 are the streams; the stream of the cross-reference comes next; the length of stream k
+    // is object links + k + 1, packed in stream k + 1, and the catalogue's outline is the first of them.
+    QList<QByteArray> chain = {"<< /Type /Catalog /Outlines " + QByteArray::number(links + 3) + " 0 R >>"};
+    QMap<int, std::pair<int, int>> lengths;
+    for (int k = 2; k <= links + 1; ++k) {
+        chain << "<< /Type /ObjStm /N 1 /First 4 /Length " + QByteArray::number(links + k + 1)
+                     + " 0 R >>\nstream\n0 0 1\nendstream";
+        lengths.insert(links + k + 1, {k + 1, 0});
     }
-    // An object stream that unpacks to 130 MB: the reading stops at its bound of unpacked bytes.
-    QByteArray bomb = good;
+    // Ten million entries of one byte each, unpacked from 10 KB.
+    QByteArray entries = "%PDF-1.5\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
     {
-        const QByteArray zeros = qCompress(QByteArray(130 * 1024 * 1024, '0')).mid(4);
-        const qsizetype stream = bomb.indexOf("/Type /ObjStm");
-        const qsizetype data = bomb.indexOf("stream\n", stream) + 7;
-        const qsizetype end = bomb.indexOf("\nendstream", data);
-        bomb.replace(data, end - data, zeros);
-        const qsizetype length = bomb.indexOf("/Length ", stream) + 8;
-        bomb.replace(length, bomb.indexOf(' ', length) - length, QByteArray::number(zeros.size()));
-        // The cross-reference stream moved: place it anew (its entries' offsets do not reach past the stream).
-        const qsizetype xref = bomb.lastIndexOf("endobj\n", bomb.lastIndexOf("/Type /XRef")) + 7;
-        const qsizetype startxref = bomb.lastIndexOf("startxref\n") + 10;
-        bomb.replace(startxref, bomb.indexOf('\n', startxref) - startxref, QByteArray::number(xref));
+        const QByteArray zeros = qCompress(QByteArray(10000000, '\0')).mid(4);
+        const qsizetype xref = entries.size();
+        entries += "2 0 obj\n<< /Type /XRef /Size 10000000 /W [0 0 1] /Root 1 0 R /Filter /FlateDecode /Length "
+                   + QByteArray::number(zeros.size()) + " >>\nstream\n" + zeros + "\nendstream\nendobj\nstartxref\n"
+                   + QByteArray::number(xref) + "\n%%EOF\n";
     }
     struct Case
     {
         const char *name;
         QByteArray pdf;
         bool inflateCut;
+        bool entriesCut;
     };
     const Case cases[] = {
-        {"an object stream unpacking to 130 MB", bomb, true},
-        {"an object stream whose length is packed in itself", selfLength, false},
-        {"a cross-reference stream of another filter", edited("/W [1 4 2] /Root 1 0 R /Filter /FlateDecode",
-                                                               "/W [1 4 2] /Root 1 0 R /Filter /LZWDecode"), false},
-        {"entry widths beyond reason", edited("/W [1 4 2]", "/W [1 40 2]"), false},
-        {"a predictor of no kind", edited("/Predictor 12", "/Predictor 7"), false},
-        {"a stream cut short", good.left(good.indexOf("endstream") - 20) + good.mid(good.indexOf("endstream")), false},
+        {"an object stream unpacking to 130 MB", withStreamData(qCompress(QByteArray(130 * 1024 * 1024, '0')).mid(4)),
+         true, false},
+        {"an object stream whose length is packed in itself", placedAnew(selfLength), false, false},
+        {"object streams whose lengths are packed in the next, 20,000 deep",
+         elumira::test::handMadePdfWithXrefStream(chain, lengths), false, false},
+        {"ten million entries from 10 KB", entries, false, true},
+        {"a cross-reference stream of another filter", edited("/Root 1 0 R /Filter /FlateDecode",
+                                                               "/Root 1 0 R /Filter /LZWDecode"), false, false},
+        {"entry widths beyond reason", edited("/W [1 4 2]", "/W [1 40 2]"), false, false},
+        {"a predictor of no kind", edited("/Predictor 12", "/Predictor 7"), false, false},
+        {"predictor rows a gigabyte wide", edited("/Columns 7", "/Columns 16777216 /Colors 32 /BitsPerComponent 16"),
+         false, false},
+        {"an object stream of no zlib data", withStreamData("not compressed at all"), false, false},
     };
     for (const Case &c : cases) {
         PdfOutlineWork work;
         const auto read = readPdfOutline(c.pdf, &work);
         EXPECT_FALSE(read.has_value()) << c.name;
         EXPECT_EQ(work.inflateCut, c.inflateCut) << c.name;
+        EXPECT_EQ(work.entriesCut, c.entriesCut) << c.name;
         EXPECT_LE(work.bytesInflated, qint64(128) * 1024 * 1024) << c.name;
         EXPECT_FALSE(work.encrypted) << c.name;
     }
@@ -237,6 +287,9 @@ TEST(PdfOutline, damagedOrHostileFiles_endTheReadingWithoutHarm)
     for (int i = 0; i < 5000; ++i)
         deep += "[";
     QByteArray encrypted = handMade(threePages({}, {"<< >>"}), "/Encrypt << /Filter /Standard >> ");
+    QByteArray farPrevious = handMade(threePages({}, {"<< /First 7 0 R /Count 1 >>",
+                                                      "<< /Title (One) /Parent 6 0 R /Dest [3 0 R /Fit] >>"}),
+                                      "/Prev 1e300 ");
     QByteArray xrefStream = good;
     xrefStream.replace(xrefStream.lastIndexOf("xref\n0"), 4, "XREF");
     const Case cases[] = {
@@ -246,6 +299,11 @@ TEST(PdfOutline, damagedOrHostileFiles_endTheReadingWithoutHarm)
         {"nesting beyond reason", handMade(threePages({}, {"<< /First 7 0 R >>", "<< /Title (D) /Dest " + deep + " >>"})),
          false, 0},
         {"encrypted", encrypted, false, 0},
+        {"an earlier section beyond any file", farPrevious, true, 1},
+        {"an entry followed by an object no section has",
+         handMade(threePages({}, {"<< /First 7 0 R /Count 1 >>",
+                                  "<< /Title (One) /Parent 6 0 R /Next 99 0 R /Dest [3 0 R /Fit] >>"})),
+         true, 1},
         {"cross-reference stream", xrefStream, false, 0},
         {"no startxref", good.left(good.lastIndexOf("startxref")), false, 0},
         {"empty", QByteArray(), false, 0},

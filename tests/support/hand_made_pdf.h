@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+
+#include <utility>
 
 namespace elumira::test {
 
@@ -33,8 +36,10 @@ inline QByteArray handMadePdf(const QList<QByteArray> &objects, const QByteArray
 }
 
 // The same objects behind a cross-reference stream instead of a table, as most PDF writers of today lay a file
-// out (uncompressed, entries of 1, 4 and 2 bytes); the stream is the last object.
-inline QByteArray handMadePdfWithXrefStream(const QList<QByteArray> &objects)
+// out (uncompressed, entries of 1, 4 and 2 bytes); the stream is the last object. packed adds entries for objects
+// packed in object streams: their number, and the stream and index that place them.
+inline QByteArray handMadePdfWithXrefStream(const QList<QByteArray> &objects,
+                                            const QMap<int, std::pair<int, int>> &packed = {})
 {
     QList<qsizetype> offsets;
     QByteArray pdf = headerAndObjects("1.5", objects, offsets);
@@ -49,8 +54,16 @@ inline QByteArray handMadePdfWithXrefStream(const QList<QByteArray> &objects)
     QByteArray table = entry(0, 0, 65535);
     for (qsizetype offset : offsets)
         table += entry(1, offset, 0);
-    const QByteArray size = QByteArray::number(offsets.size() + 1);
-    pdf += size + " 0 obj\n<< /Type /XRef /Size " + size + " /W [1 4 2] /Root 1 0 R /Length "
+    // Packed objects are numbered after the stream; a number between them that none has is free.
+    int number = int(offsets.size()) + 1;
+    for (auto it = packed.begin(); it != packed.end(); ++it) {
+        for (; number < it.key(); ++number)
+            table += entry(0, 0, 65535);
+        table += entry(2, it->first, it->second);
+        ++number;
+    }
+    const QByteArray size = QByteArray::number(number);
+    pdf += QByteArray::number(offsets.size()) + " 0 obj\n<< /Type /XRef /Size " + size + " /W [1 4 2] /Root 1 0 R /Length "
            + QByteArray::number(table.size()) + " >>\nstream\n" + table + "\nendstream\nendobj\n";
     pdf += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
