@@ -205,12 +205,16 @@ bool TReaderSidePanel::hasOutline() const
 
 void TReaderSidePanel::showPage(int page)
 {
-    // The last entry, in reading order, that starts on or before the page.
+    // The entry that starts nearest before or on the page, whatever the entries' order in the outline; of those
+    // starting on the same page, the last in reading order (a chapter's first section rather than the chapter).
+    // An entry that leads nowhere is never the one.
     QModelIndex current;
+    int currentStart = -1;
     for (const auto &[start, index] : std::as_const(m_entries)) {
-        if (start > page)
-            break;
-        current = index;
+        if (start >= 0 && start <= page && start >= currentStart) {
+            current = index;
+            currentStart = start;
+        }
     }
     // A chapter and its first section start on the same page: the one the member chose stays marked.
     const QModelIndex chosen = m_outline->currentIndex();

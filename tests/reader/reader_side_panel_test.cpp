@@ -115,4 +115,33 @@ TEST(ReaderSidePanel, outlineOfAFileOfTodaysWriters_shownWithoutTheOutlineTabCho
     EXPECT_TRUE(side.hasOutline());
 }
 
+TEST(ReaderSidePanel, pageInView_marksTheEntryStartingNearestBeforeIt_whateverTheOutlinesOrder)
+{
+    // Pages 3, 4 and 5 of the file are its pages 0 to 2; the entries are out of page order and one leads nowhere.
+    const QByteArray pdf = elumira::test::handMadePdf({
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /First 7 0 R /Count 4 >>",
+        "<< /Title (Lampiran) /Parent 6 0 R /Next 8 0 R /Dest [5 0 R /Fit] >>",
+        "<< /Title (Situs web) /Parent 6 0 R /Next 9 0 R /A << /S /URI /URI (https://contoh.id) >> >>",
+        "<< /Title (Pendahuluan) /Parent 6 0 R /Next 10 0 R /Dest [3 0 R /Fit] >>",
+        "<< /Title (Bab 1) /Parent 6 0 R /Dest [4 0 R /Fit] >>",
+    });
+    TPdfControl view;
+    view.LoadFromStream(pdf);
+    TReaderSidePanel side;
+    side.showBook(&view);
+    ASSERT_TRUE(waitUntil([&] { return !side.isReadingOutline(); }));
+    ASSERT_EQ(shown(side), (QStringList{QStringLiteral("Lampiran@2"), QStringLiteral("Situs web@-1"),
+                                        QStringLiteral("Pendahuluan@0"), QStringLiteral("Bab 1@1")}));
+    const std::pair<int, const char *> cases[] = {{0, "Pendahuluan"}, {1, "Bab 1"}, {2, "Lampiran"}};
+    for (const auto &[page, title] : cases) {
+        side.showPage(page);
+        EXPECT_EQ(side.outlineTree()->currentIndex().data().toString(), QLatin1String(title)) << page;
+    }
+}
+
 } // namespace
