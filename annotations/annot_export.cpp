@@ -96,17 +96,6 @@ QByteArray regionPicture(QPdfDocument &document, int page, const annot::PageBox 
     return png;
 }
 
-// Markdown text that reads as itself: characters that would start mark-up are escaped.
-QString markdownText(const QString &text)
-{
-    QString out;
-    for (const QChar ch : text) {
-        if (QStringLiteral("\\`*_{}[]<>#+-!|").contains(ch))
-            out += QLatin1Char('\\');
-        out += ch;
-    }
-    return out;
-}
 
 struct Writer
 {
@@ -136,8 +125,9 @@ struct Writer
     {
         if (format == ExportFormat::Html) {
             out += QStringLiteral("<p>%1</p>\n").arg(what.toHtmlEscaped());
-            if (!quote.isEmpty())
-                out += QStringLiteral("<blockquote>%1</blockquote>\n").arg(quote.toHtmlEscaped());
+            if (!quote.isEmpty()) // a note's lines stay lines
+                out += QStringLiteral("<blockquote>%1</blockquote>\n")
+                           .arg(quote.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>\n")));
         } else {
             out += QStringLiteral("- ") + markdownText(what) + QLatin1Char('\n');
             if (!quote.isEmpty()) {
@@ -219,15 +209,54 @@ QByteArray exportAnnotations(const TDetailBook &book, const Json &annotations, c
     return w.out.toUtf8();
 }
 
+QString markdownText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    // Where a line's first characters stand, after any spaces: a list, a heading or a quote would start there.
+    qsizetype lineStart = 0;
+    while (lineStart < text.size() && text[lineStart] == QLatin1Char(' '))
+        ++lineStart;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        bool escape = QStringLiteral("\\`*_[]<>|").contains(ch);
+        if (i == lineStart && QStringLiteral("-+#=~").contains(ch))
+            escape = true; // a list item, a heading, a rule or a fence
+        if (ch == QLatin1Char('!') && next == QLatin1Char('['))
+            escape = true; // a picture
+        // "1. " or "1) " at a line's start would number a list.
+        if ((ch == QLatin1Char('.') || ch == QLatin1Char(')')) && i > lineStart && (next.isNull() || next == QLatin1Char(' '))) {
+            bool digitsOnly = true;
+            for (qsizetype k = lineStart; k < i; ++k)
+                digitsOnly = digitsOnly && text[k].isDigit();
+            escape = escape || digitsOnly;
+        }
+        if (escape)
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+QString exportFileName(const QString &fileName, const QString &chosenFilter)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("md") || suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return fileName;
+    return fileName + (chosenFilter.contains(QLatin1String("*.html")) ? QStringLiteral(".html") : QStringLiteral(".md"));
+}
+
 AnnotExport::AnnotExport(AnnotBooks &books, Dialogs &dialogs) : m_books(books), m_dialogs(dialogs)
 {
     m_saveDialog = [] {
         QFileDialog dialog;
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("md"));
         dialog.setNameFilters({QStringLiteral("Markdown (*.md)"), QStringLiteral("HTML File (*.html)")});
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                      : QString();
+        // The suffix follows the filter chosen, so a bare name saved as HTML is HTML.
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? exportFileName(dialog.selectedFiles().first(), dialog.selectedNameFilter())
+                   : QString();
     };
     m_openFile = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 }

@@ -23,6 +23,14 @@ enum class ExportFormat { Markdown, Html };
 // The format a file name asks for: ".html" or ".htm" for HTML, anything else Markdown.
 ExportFormat exportFormatOf(const QString &fileName);
 
+// The name a file is saved under when the member typed fileName with the save dialog's filter chosen: a name
+// without the suffix of either format gets the chosen filter's (".html" for "HTML File (*.html)", else ".md").
+QString exportFileName(const QString &fileName, const QString &chosenFilter);
+
+// Text that reads as itself in Markdown: what would start mark-up where it stands is escaped, and nothing else
+// ("anak-anak" stays as it is; "- a" at a line's start does not become a list).
+QString markdownText(const QString &text);
+
 // The export as UTF-8. The document is the book's own, for the words under highlights and, in HTML, a picture of
 // the page region each rectangle and ink stroke marks.
 QByteArray exportAnnotations(const TDetailBook &book, const Json &annotations, const Json &copies,

@@ -155,6 +155,56 @@ TEST_F(AnnotExportTest, aBoxOverAHugePage_isPicturedWithinAFixedNumberOfPixels)
     EXPECT_NEAR(double(image.width()) / image.height(), 1.0, 0.01);
 }
 
+TEST_F(AnnotExportTest, html_aNotesLinesStayLines)
+{
+    books->append(view(0), settings(0).AnnotationObject,
+                  annot::makeNote(0, {QStringLiteral("Arial"), 10, 0, QStringLiteral("12/12/2026"),
+                                      QStringLiteral("Baris satu\nBaris <dua>")},
+                                  {100, 300, 130, 270}));
+    const QString text = exportTo(folder.filePath(QStringLiteral("catatan.html")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<blockquote>Baris satu<br>\nBaris &lt;dua&gt;</blockquote>")))
+        << text.toStdString();
+}
+
+TEST(AnnotExportText, markdown_escapesOnlyWhatWouldStartMarkupWhereItStands)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"anak-anak dan ibu-ibu!", "anak-anak dan ibu-ibu!"},
+        {"Bab 3: 1. lihat hal. 4", "Bab 3: 1. lihat hal. 4"},
+        {"- bukan daftar", "\\- bukan daftar"},
+        {"  + bukan daftar", "  \\+ bukan daftar"},
+        {"# bukan judul", "\\# bukan judul"},
+        {"1. bukan nomor", "1\\. bukan nomor"},
+        {"12) bukan nomor", "12\\) bukan nomor"},
+        {"![bukan gambar](x)", "\\!\\[bukan gambar\\](x)"},
+        {"a*b_c `d` <i> x|y \\", "a\\*b\\_c \\`d\\` \\<i\\> x\\|y \\\\"},
+    };
+    for (const auto &[text, escaped] : cases)
+        EXPECT_EQ(elumira::markdownText(QString::fromUtf8(text)), QString::fromUtf8(escaped)) << text;
+}
+
+TEST(AnnotExportText, savedName_takesTheChosenFiltersSuffix_unlessOneOfTheFormatsIsTyped)
+{
+    const QString html = QStringLiteral("HTML File (*.html)");
+    const QString markdown = QStringLiteral("Markdown (*.md)");
+    const struct
+    {
+        QString typed, filter, saved;
+    } cases[] = {
+        {QStringLiteral("/tmp/catatan"), html, QStringLiteral("/tmp/catatan.html")},
+        {QStringLiteral("/tmp/catatan"), markdown, QStringLiteral("/tmp/catatan.md")},
+        {QStringLiteral("/tmp/catatan.md"), html, QStringLiteral("/tmp/catatan.md")},
+        {QStringLiteral("/tmp/catatan.HTM"), markdown, QStringLiteral("/tmp/catatan.HTM")},
+        {QStringLiteral("/tmp/bab.v2"), html, QStringLiteral("/tmp/bab.v2.html")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(elumira::exportFileName(c.typed, c.filter), c.saved) << c.typed.toStdString();
+        EXPECT_EQ(elumira::exportFormatOf(elumira::exportFileName(c.typed, c.filter)),
+                  c.saved.endsWith(QLatin1String(".md")) ? elumira::ExportFormat::Markdown
+                                                          : elumira::ExportFormat::Html);
+    }
+}
+
 TEST_F(AnnotExportTest, aTargetThatCannotBeWritten_saysWhy_andOpensNothing)
 {
     markTheBook();
