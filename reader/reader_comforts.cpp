@@ -299,6 +299,9 @@ void TReaderPanel::showReaderComforts()
         m_toolbar.edPage->clear();
         const QSignalBlocker quiet(m_toolbar.edSearch);
         m_toolbar.edSearch->clear();
+        // Nor the size it was read at: the zoom box shows none until a book is in front again.
+        const QSignalBlocker still(m_toolbar.cmbZoom);
+        m_toolbar.cmbZoom->setCurrentIndex(-1);
     }
     if (view)
         view->setPageColours(m_colours);

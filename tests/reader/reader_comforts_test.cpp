@@ -294,6 +294,9 @@ TEST_F(ReaderComfortsTest, lastBookReturned_leavesAnEmptyReaderThatLeadsToTheCat
     openFromService(QStringLiteral("1030"));
     bar().edSearch->setText(QStringLiteral("kancil"));
     QTest::mouseClick(bar().btnThumbnails, Qt::LeftButton);
+    bar().cmbZoom->setCurrentIndex(3);
+    panel->cmbZoomChange();
+    ASSERT_EQ(bar().cmbZoom->currentText(), QStringLiteral("200%"));
     panel->btnReturnClick();
     ASSERT_TRUE(waitUntil([&] { return openBooks == 0; }));
 
@@ -301,6 +304,7 @@ TEST_F(ReaderComfortsTest, lastBookReturned_leavesAnEmptyReaderThatLeadsToTheCat
     EXPECT_FALSE(side().isVisible());
     EXPECT_TRUE(bar().edPage->text().isEmpty());
     EXPECT_TRUE(bar().edSearch->text().isEmpty());
+    EXPECT_TRUE(bar().cmbZoom->currentText().isEmpty()) << bar().cmbZoom->currentText().toStdString();
     for (QWidget *control : QList<QWidget *>{bar().btnReturn, bar().btnNext, bar().btnPrevious, bar().edPage, bar().cmbZoom,
                                              bar().edSearch, bar().btnSearchNext, bar().btnOutline, bar().btnThumbnails,
                                              bar().btnInfo, bar().btnAnnotHighlight, bar().btnTextSelect})
@@ -320,6 +324,7 @@ TEST_F(ReaderComfortsTest, lastBookReturned_leavesAnEmptyReaderThatLeadsToTheCat
     EXPECT_FALSE(panel->emptyReader()->isVisible());
     EXPECT_TRUE(front()->isVisible());
     EXPECT_FALSE(bar().edPage->text().isEmpty());
+    EXPECT_EQ(bar().cmbZoom->currentText(), QStringLiteral("100%"));
     for (QWidget *control : QList<QWidget *>{bar().btnReturn, bar().btnNext, bar().edPage, bar().cmbZoom, bar().edSearch,
                                              bar().btnOutline, bar().btnThumbnails, bar().btnAnnotHighlight})
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
