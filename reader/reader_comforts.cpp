@@ -190,7 +190,8 @@ void TReaderPanel::buildComforts()
     add(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomStep(-1); });
     add(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { zoomStep(0); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { switchBook(1); });
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { switchBook(-1); });
+    // A keyboard's Ctrl+Shift+Tab is the back-tab key, which the key mapper also offers as Ctrl+Shift+Tab: one
+    // shortcut for it, since two that match the same press are ambiguous and neither would run.
     add(QKeySequence(Qt::CTRL | Qt::Key_Backtab), [this] { switchBook(-1); });
     add(QKeySequence(Qt::Key_F11), [this, scope] {
         QWidget *window = scope->window();

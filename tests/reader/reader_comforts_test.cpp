@@ -201,7 +201,8 @@ TEST_F(ReaderComfortsTest, shortcuts_eachDoesItsWork_andTextBoxesKeepTheKeysThey
               QStringLiteral("1"), QStringLiteral("5"));
     openLocal(1, makeNumberedPdf(4), QStringLiteral("2"), QStringLiteral("4"));
     ASSERT_EQ(panel->activeSheet(), sheet(1));
-    key(view(1), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    // What a keyboard sends for Ctrl+Shift+Tab: the back-tab key with both modifiers.
+    key(view(1), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(panel->activeSheet(), sheet(0));
     // A whole page in sight: a page key turns the page at once.
     bar().cmbZoom->setCurrentIndex(0);
