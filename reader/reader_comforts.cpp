@@ -300,9 +300,9 @@ void TReaderPanel::showReaderComforts()
         m_toolbar.edPage->clear();
         const QSignalBlocker quiet(m_toolbar.edSearch);
         m_toolbar.edSearch->clear();
-        // Nor the size it was read at: the zoom box shows none until a book is in front again.
+        // Nor the size it was read at: the zoom box shows the bar's own first size, as before any book.
         const QSignalBlocker still(m_toolbar.cmbZoom);
-        m_toolbar.cmbZoom->setCurrentIndex(-1);
+        m_toolbar.cmbZoom->setCurrentIndex(2);
     }
     if (view)
         view->setPageColours(m_colours);

@@ -305,7 +305,7 @@ TEST_F(ReaderComfortsTest, lastBookReturned_leavesAnEmptyReaderThatLeadsToTheCat
     EXPECT_FALSE(side().isVisible());
     EXPECT_TRUE(bar().edPage->text().isEmpty());
     EXPECT_TRUE(bar().edSearch->text().isEmpty());
-    EXPECT_TRUE(bar().cmbZoom->currentText().isEmpty()) << bar().cmbZoom->currentText().toStdString();
+    EXPECT_EQ(bar().cmbZoom->currentText(), QStringLiteral("100%")) << "the bar's own size, not the returned book's";
     for (QWidget *control : QList<QWidget *>{bar().btnReturn, bar().btnNext, bar().btnPrevious, bar().edPage, bar().cmbZoom,
                                              bar().edSearch, bar().btnSearchNext, bar().btnOutline, bar().btnThumbnails,
                                              bar().btnInfo, bar().btnAnnotHighlight, bar().btnTextSelect})
