@@ -85,7 +85,12 @@ protected:
         ASSERT_TRUE(click(window->Chromium3, QStringLiteral(".btn-baca")));
     }
     // Waits until a book is open in tab i, or a box has been shown.
-    bool waitOpenIn(int i) { return waitUntil([&] { return reader().books().detailOfTab(sheet(i)) != nullptr; }); }
+    // An opening downloads the book the demo service may still be writing, which takes a minute and more in the
+    // sanitizer builds on a loaded machine: the wait is for the book's record, as long as that takes.
+    bool waitOpenIn(int i)
+    {
+        return waitUntil([&] { return reader().books().detailOfTab(sheet(i)) != nullptr; }, 120000);
+    }
     bool waitBox() { return waitUntil([&] { return !dialogs.boxes().isEmpty(); }); }
 
     const demo::Book &book(const QString &id) { return *service->catalogue().book(id.toStdString()); }
