@@ -3,6 +3,7 @@
 #include "annotations/annot_books.h"
 #include "annotations/annot_document.h"
 #include "annotations/text_copy.h"
+#include "common/background_task.h"
 #include "common/dialogs.h"
 #include "common/private_files.h"
 #include "reader/engine_turn.h"
@@ -13,15 +14,20 @@
 
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProgressDialog>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -61,8 +67,10 @@ QString highlightedText(QPdfDocument &document, int page, const Json &entry, dou
 }
 
 // A picture of the page region a box marks, as PNG bytes; empty when the box lies off the page. Only the region
-// is drawn, in at most kMaxPicturePixels, however large the book makes its page or the member the box.
-QByteArray regionPicture(QPdfDocument &document, int page, const annot::PageBox &box, QSizeF pageSize)
+// is drawn, in at most kMaxPicturePixels, however large the book makes its page or the member the box. In the
+// background (progress given) it waits for the page views' turn at the engine; otherwise it takes a view's turn.
+QByteArray regionPicture(QPdfDocument &document, int page, const annot::PageBox &box, QSizeF pageSize,
+                         ExportProgress *progress)
 {
     const QRectF region = documentRect(box, pageSize.height()).intersected(QRectF(QPointF(), pageSize));
     if (region.isEmpty())
@@ -77,7 +85,12 @@ QByteArray regionPicture(QPdfDocument &document, int page, const annot::PageBox 
     if (crop.isEmpty())
         return {};
     QImage image;
-    {
+    if (progress) {
+        giveWayToViews(&progress->stop);
+        if (progress->stop)
+            return {};
+        image = renderPageRegion(document, page, full, crop, {}, kMaxPicturePixels);
+    } else {
         const ViewEngineTurn turn;
         image = renderPageRegion(document, page, full, crop, {}, kMaxPicturePixels);
     }
@@ -146,6 +159,13 @@ struct Writer
 
 } // namespace
 
+bool picturedInExport(const Json &entry, int page, int pageCount, ExportFormat format)
+{
+    const QString type = annot::entryType(entry);
+    return format == ExportFormat::Html && page >= 0 && page < pageCount
+           && (type == QLatin1String(annot::kRectangle) || type == QLatin1String(annot::kInk));
+}
+
 ExportFormat exportFormatOf(const QString &fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -153,7 +173,7 @@ ExportFormat exportFormatOf(const QString &fileName)
 }
 
 QByteArray exportAnnotations(const TDetailBook &book, const Json &annotations, const Json &copies,
-                             QPdfDocument &document, ExportFormat format)
+                             QPdfDocument &document, ExportFormat format, ExportProgress *progress)
 {
     Writer w{format, {}};
     if (format == ExportFormat::Html)
@@ -176,13 +196,24 @@ QByteArray exportAnnotations(const TDetailBook &book, const Json &annotations, c
             byPage[annot::entryPage(entry)].push_back(&entry);
     }
     const int pages = document.pageCount();
+    if (progress) {
+        int total = 0;
+        for (const auto &[page, entries] : byPage)
+            total += int(entries.size());
+        progress->total = total;
+    }
     for (const auto &[page, entries] : byPage) {
         w.heading(2, QStringLiteral("Halaman ") + pageLabel(page + 1, book.halaman_romawi));
         const bool onBook = page >= 0 && page < pages;
         const QSizeF size = onBook ? document.pagePointSize(page) : QSizeF();
         for (const Json *entry : entries) {
+            if (progress && progress->stop)
+                return {};
             const QString type = annot::entryType(*entry);
             if (type == QLatin1String(annot::kHighlight)) {
+                // In the background the words are read once the page views have had their turn.
+                if (progress && onBook)
+                    giveWayToViews(&progress->stop);
                 w.item(QStringLiteral("Sorotan"), onBook ? highlightedText(document, page, *entry, size.height()) : QString());
             } else if (type == QLatin1String(annot::kNotes)) {
                 w.item(QStringLiteral("Catatan"), jsonText(*entry, "text"));
@@ -190,9 +221,11 @@ QByteArray exportAnnotations(const TDetailBook &book, const Json &annotations, c
                 const QString what = type == QLatin1String(annot::kRectangle) ? QStringLiteral("Kotak penanda")
                                                                               : QStringLiteral("Coretan pena");
                 w.item(what);
-                if (onBook && format == ExportFormat::Html)
-                    w.picture(regionPicture(document, page, annot::pointBox(*entry), size), what);
+                if (picturedInExport(*entry, page, pages, format))
+                    w.picture(regionPicture(document, page, annot::pointBox(*entry), size, progress), what);
             }
+            if (progress)
+                ++progress->done;
         }
     }
 
@@ -206,6 +239,8 @@ QByteArray exportAnnotations(const TDetailBook &book, const Json &annotations, c
     }
     if (format == ExportFormat::Html)
         w.out += QStringLiteral("</body>\n</html>\n");
+    if (progress && progress->stop)
+        return {};
     return w.out.toUtf8();
 }
 
@@ -247,7 +282,8 @@ QString exportFileName(const QString &fileName, const QString &chosenFilter)
     return fileName + (chosenFilter.contains(QLatin1String("*.html")) ? QStringLiteral(".html") : QStringLiteral(".md"));
 }
 
-AnnotExport::AnnotExport(AnnotBooks &books, Dialogs &dialogs) : m_books(books), m_dialogs(dialogs)
+AnnotExport::AnnotExport(AnnotBooks &books, Dialogs &dialogs)
+    : m_books(books), m_dialogs(dialogs), m_context(std::make_unique<QObject>())
 {
     m_saveDialog = [] {
         QFileDialog dialog;
@@ -259,24 +295,115 @@ AnnotExport::AnnotExport(AnnotBooks &books, Dialogs &dialogs) : m_books(books), 
                    : QString();
     };
     m_openFile = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    m_follow = new QTimer(m_context.get());
+    m_follow->setInterval(kFollowMs);
+    QObject::connect(m_follow, &QTimer::timeout, m_context.get(), [this] {
+        if (m_running && m_progress) {
+            m_progress->setMaximum(std::max(1, m_running->total.load()));
+            m_progress->setValue(std::min(m_running->done.load(), m_progress->maximum()));
+            // A short export is done before the window would only flash; a longer one shows it.
+            if (!m_progress->isVisible() && m_shown.elapsed() >= kShowAfterMs)
+                m_progress->show();
+        }
+    });
+}
+
+AnnotExport::~AnnotExport()
+{
+    // An export under way stops; its completion goes with the context.
+    if (m_running)
+        m_running->stop = true;
+    delete m_progress;
 }
 
 void AnnotExport::btnAnnotExportClick()
 {
     TReaderPanel &reader = m_books.reader();
-    QWidget *sheet = reader.activeSheet();
-    TPdfControl *view = reader.viewOf(sheet);
-    const TDetailBook *book = reader.books().detailOfTab(sheet);
-    const TReaderSettings *settings = sheet ? reader.books().settings(sheet->objectName()) : nullptr;
-    if (!view || !book || !settings || !view->document())
+    QPointer<QWidget> sheet = reader.activeSheet();
+    const QPointer<TPdfControl> shown = reader.viewOf(sheet);
+    // One export at a time: its progress window is in front meanwhile.
+    if (m_running || !shown || !shown->document())
         return;
     QString fileName = m_saveDialog ? m_saveDialog() : QString();
     if (fileName.isEmpty())
         return;
+    // The book may have gone back while the member chose the file (its idle return runs on): then there is
+    // nothing left to export.
+    TPdfControl *view = sheet ? reader.viewOf(sheet) : nullptr;
+    const TDetailBook *book = view ? reader.books().detailOfTab(sheet) : nullptr;
+    const TReaderSettings *settings = view ? reader.books().settings(sheet->objectName()) : nullptr;
+    if (view != shown || !book || !settings || !view->document())
+        return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".md");
-    const QByteArray bytes = exportAnnotations(*book, settings->AnnotationObject, settings->TextCopyObject,
-                                               *view->document(), exportFormatOf(fileName));
+    // The worker writes from copies of its own: the book may go back, and the member mark on, meanwhile.
+    auto run = std::make_shared<ExportProgress>();
+    m_running = run;
+    const ExportFormat format = exportFormatOf(fileName);
+    for (const Json &entry : annot::entries(settings->AnnotationObject))
+        run->total += entry.is_object() ? 1 : 0;
+    m_progressParent = view->window();
+    showProgress();
+    runTask<QByteArray>(
+        QStringLiteral("annotExport"), m_context.get(),
+        [run, format, detail = *book, annotations = settings->AnnotationObject, copies = settings->TextCopyObject,
+         bytes = bytesOfItsOwn(view->bytes())]() mutable {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument document;
+            giveWayToViews(&run->stop);
+            document.load(&buffer);
+            return exportAnnotations(detail, annotations, copies, document, format, run.get());
+        },
+        [this, run, fileName](QByteArray bytes) { finish(run, fileName, bytes); });
+}
+
+QProgressDialog *AnnotExport::progressWindow() const
+{
+    return m_progress;
+}
+
+void AnnotExport::showProgress()
+{
+    delete m_progress;
+    m_progress = new QProgressDialog(QStringLiteral("Mengekspor anotasi\u2026"), QStringLiteral("Batal"), 0, 1,
+                                     m_progressParent);
+    m_progress->setObjectName(QStringLiteral("AnnotExportProgress"));
+    m_progress->setWindowTitle(QStringLiteral("Ekspor Anotasi"));
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    // Shown by the timer, not by Qt's own estimate: a closed window must not come back by itself.
+    m_progress->setMinimumDuration(std::numeric_limits<int>::max());
+    m_progress->setValue(0);
+    QObject::connect(m_progress, &QProgressDialog::canceled, m_context.get(), [this] { cancel(); });
+    m_shown.start();
+    m_follow->start();
+}
+
+void AnnotExport::cancel()
+{
+    if (m_running)
+        m_running->stop = true;
+    m_running.reset();
+    m_follow->stop();
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
+}
+
+void AnnotExport::finish(const std::shared_ptr<ExportProgress> &run, const QString &fileName, const QByteArray &bytes)
+{
+    // A cancelled export has nothing to save, and nothing more is said of it.
+    if (run != m_running || run->stop)
+        return;
+    m_running.reset();
+    m_follow->stop();
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
     QSaveFile file(fileName);
     // The export holds the member's notes and copied passages: the owner's alone, like every file the program writes.
     if (!file.open(QIODevice::WriteOnly) || !makePrivateFile(file) || file.write(bytes) != bytes.size() || !file.commit()) {

@@ -2,6 +2,7 @@
 // beside the same page with no annotations, at 100%.
 #include "annotations/annot_books.h"
 #include "annotations/annot_document.h"
+#include "annotations/annot_export.h"
 #include "annotations/annot_settings.h"
 #include "annotations/annot_tools.h"
 #include "annotations/notes.h"
@@ -12,14 +13,22 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -156,6 +165,67 @@ void BM_RepaintPage(benchmark::State &state)
     state.counters["entries"] = double(annot::entries(document).size());
 }
 BENCHMARK(BM_RepaintPage)->Arg(0)->Arg(1)->ArgName("annotated")->Unit(benchmark::kMillisecond);
+
+// The HTML export of 100 rectangles across the book: its time, and the longest the window goes without handling
+// its events while the member turns pages meanwhile. Arg 0 writes it on the window's thread as a plain call
+// (the whole export is one stall); arg 1 through "Ekspor Anotasi", in the background behind its progress window.
+void BM_HtmlExport(benchmark::State &state)
+{
+    Reader reader;
+    elumira::TReaderSettings &settings = *reader.panel->books().settings(QStringLiteral("TabSheet1"));
+    Json &data = annot::entries(settings.AnnotationObject);
+    for (int i = 0; i < 100; ++i)
+        data.push_back(annot::makeRectangle(i, 255, {60, 700, 400, 420}));
+    const bool background = state.range(0) != 0;
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("catatan.html"));
+    elumira::AnnotExport exporter(*reader.books, reader.dialogs);
+    exporter.setSaveDialog([target] { return target; });
+    exporter.setFileOpener([](const QUrl &) {});
+    qint64 worst = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        QFile::remove(target);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        // A page turn and its frame every 10 ms, as a member reading on would, and the gap between them kept.
+        QTimer turns;
+        turns.setInterval(10);
+        int page = 0;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            worst = std::max(worst, clock.elapsed() - last);
+            reader.view->setPageIndex(page++ % 100);
+            benchmark::DoNotOptimize(reader.frame().constBits());
+            last = clock.elapsed();
+        });
+        turns.start();
+        if (background) {
+            exporter.btnAnnotExportClick();
+            while (exporter.busy())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        } else {
+            QCoreApplication::processEvents();
+            QBuffer buffer;
+            QByteArray bytes = reader.view->bytes();
+            buffer.setBuffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument document;
+            document.load(&buffer);
+            const elumira::TDetailBook *book = reader.panel->books().detailOfTab(reader.panel->activeSheet());
+            benchmark::DoNotOptimize(elumira::exportAnnotations(*book, settings.AnnotationObject, settings.TextCopyObject,
+                                                                document, elumira::ExportFormat::Html)
+                                         .size());
+            QCoreApplication::processEvents();
+        }
+        worst = std::max(worst, clock.elapsed() - last);
+        seconds = clock.elapsed() / 1000.0;
+        turns.stop();
+    }
+    state.counters["export_s"] = seconds;
+    state.counters["longest_stall_ms"] = double(worst);
+}
+BENCHMARK(BM_HtmlExport)->Arg(0)->Arg(1)->ArgName("background")->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -608,7 +608,7 @@ void BM_HitList(benchmark::State &state, bool afterOpening)
         clock.start();
         if (afterOpening)
             index = elumira::BookTextIndex::start(bytes);
-        model.start(nullptr, word, [](int page) { return QStringLiteral("Hlm. %1").arg(page + 1); });
+        model.start(nullptr, word, true, [](int page) { return QStringLiteral("Hlm. %1").arg(page + 1); });
         auto run = std::make_shared<elumira::SearchRun>();
         QFuture<void> searching = elumira::runOnPool(
             [&bytes, word, &index, run] { elumira::TReaderPanel::searchBook(bytes, 0, word, 1, index.get(), *run); });

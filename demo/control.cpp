@@ -45,6 +45,7 @@ Json Fault::toJson() const
     j["delay_ms"] = delayMs;
     j["drop"] = drop;
     j["once"] = once;
+    j["hold"] = hold;
     return j;
 }
 
@@ -97,8 +98,11 @@ std::optional<Fault> Fault::fromJson(const Json &value, std::string *error)
     }
     f.drop = value.value("drop", false);
     f.once = value.value("once", true);
-    if (!f.drop && !f.replacesAnswer() && f.delayMs == 0)
-        return fail("a fault needs \"status\", \"body\", \"delay_ms\" or \"drop\"");
+    if (value.contains("hold") && !value["hold"].is_boolean())
+        return fail("\"hold\" is true or false");
+    f.hold = value.value("hold", false);
+    if (!f.drop && !f.replacesAnswer() && f.delayMs == 0 && !f.hold)
+        return fail("a fault needs \"status\", \"body\", \"delay_ms\", \"hold\" or \"drop\"");
     if (f.drop && f.replacesAnswer())
         return fail("a dropped connection has no answer: leave out \"status\" and \"body\"");
     if (!f.headers.empty() && !f.replacesAnswer())
@@ -162,6 +166,7 @@ int Control::addFault(Fault fault)
 {
     std::lock_guard lock(m_mutex);
     fault.id = m_nextFault++;
+    fault.releasedWhenAdded = m_released.load();
     m_faults.push_back(fault);
     return fault.id;
 }

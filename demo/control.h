@@ -4,6 +4,7 @@
 #include "demo/incoming.h"
 
 #include <cstdint>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,12 @@ struct Fault
     int delayMs = 0;   // wait this long first; alone, the normal answer follows
     bool drop = false; // close the connection without an answer
     bool once = true;  // false: until the faults are cleared
+    // After any delay, the answer waits until the held answers are let go (or the service stops): a test decides
+    // when it comes, by its own checks rather than by a clock.
+    bool hold = false;
+    // How many times the held answers had been let go when the fault was added: a release after that lets this
+    // fault's answer go, whether its request has come yet or not.
+    uint64_t releasedWhenAdded = 0;
 
     bool replacesAnswer() const { return status.has_value() || body.has_value(); }
     Json toJson() const;
@@ -46,6 +53,9 @@ public:
     std::optional<Fault> takeFault(const std::string &method, const std::string &path);
     Json faults() const;
     void clearFaults();
+    // Lets every answer held so far go on; how many times that has been done.
+    void releaseHeld() { ++m_released; }
+    uint64_t released() const { return m_released.load(); }
 
 private:
     static constexpr size_t kLogLimit = 20000;
@@ -54,6 +64,7 @@ private:
     uint64_t m_seq = 0;
     std::vector<Fault> m_faults;
     int m_nextFault = 1;
+    std::atomic<uint64_t> m_released{0};
 };
 
 } // namespace demo

@@ -32,6 +32,11 @@ void addControlRoutes(ServiceState &s)
            const int id = s.control.addFault(*fault);
            plainJson(res, {{"id", id}});
        });
+    on(s, "POST", "/__demo/faults/release",
+       [&s, plainJson](const Incoming &, const httplib::Request &, httplib::Response &res) {
+           s.control.releaseHeld();
+           plainJson(res, {{"released", true}});
+       });
     on(s, "DELETE", "/__demo/faults",
        [&s, plainJson](const Incoming &, const httplib::Request &, httplib::Response &res) {
            s.control.clearFaults();

@@ -47,10 +47,12 @@ void on(ServiceState &state, const std::string &method, const std::string &patte
             state.control.record(in, fault ? &*fault : nullptr);
         }
         if (fault) {
-            // A delayed answer gives way when the service stops, so that stopping never waits for it.
+            // A delayed or held answer gives way when the service stops, so that stopping never waits for it.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(fault->delayMs);
             while (!state.stopping && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (fault->hold && !state.stopping && state.control.released() == fault->releasedWhenAdded)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (fault->drop) {
                 if (connection)
                     connection->drop = true;

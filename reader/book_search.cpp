@@ -4,11 +4,13 @@
 
 #include "common/background_task.h"
 #include "common/dialogs.h"
+#include "common/program_settings.h"
 #include "reader/engine_turn.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_side_panel.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -21,10 +23,14 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace elumira {
 
 namespace {
+
+const char *const kPartialWordsKey = "reader/searchPartialWords";
 
 // The pages a search reads: from the reading under way where it has them (waiting for the pages it has not
 // reached yet rather than reading them a second time beside it), otherwise from a document of the search's own,
@@ -83,7 +89,7 @@ private:
 
 std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByteArray &book, int shownPage,
                                                                     const QString &keyword, int direction,
-                                                                    const BookTextIndex *index)
+                                                                    const BookTextIndex *index, bool wholeWords)
 {
     try {
         SearchedPages pages(book, index);
@@ -94,7 +100,8 @@ std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByte
             return std::nullopt;
         const QString word = QLocale().toUpper(keyword);
         for (int page = first; page >= 0 && page < count; page += step) {
-            if (pages.page(page).upper.contains(word))
+            const BookTextIndex::PageText texts = pages.page(page);
+            if (texts.upper.contains(word) && (!wholeWords || !pageHits(page, texts.text, texts.upper, word).isEmpty()))
                 return SearchMessage{1, page, {}};
         }
         return SearchMessage{3, -1, QStringLiteral("Tidak Ditemukan")};
@@ -104,7 +111,7 @@ std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByte
 }
 
 void TReaderPanel::searchBook(const QByteArray &book, int shownPage, const QString &keyword, int direction,
-                             const BookTextIndex *index, SearchRun &run)
+                             const BookTextIndex *index, SearchRun &run, bool wholeWords)
 {
     try {
         SearchedPages pages(book, index, &run.cancelled);
@@ -123,7 +130,7 @@ void TReaderPanel::searchBook(const QByteArray &book, int shownPage, const QStri
                 return;
             const int page = ((forwards ? shownPage + 1 + i : shownPage - 1 - i) % count + count) % count;
             const BookTextIndex::PageText texts = pages.page(page);
-            QList<SearchHit> hits = pageHits(page, texts.text, texts.upper, word);
+            QList<SearchHit> hits = pageHits(page, texts.text, texts.upper, word, wholeWords);
             if (!answered && (!hits.isEmpty() || i == ahead - 1)) {
                 answered = true;
                 run.answer(hits.isEmpty() ? SearchRun::Answer{3, -1, QStringLiteral("Tidak Ditemukan")}
@@ -149,6 +156,9 @@ void TReaderPanel::buildSearch()
     connect(m_searchTimer, &QTimer::timeout, this, &TReaderPanel::followSearch);
     // Esc in the search box stops the search under way before any shortcut of the window sees it.
     m_toolbar.edSearch->installEventFilter(this);
+    // Whole words or inside words too: the member's choice holds for every book and the next start.
+    m_toolbar.CheckPartialWords->setChecked(programSettings().value(QLatin1String(kPartialWordsKey), false).toBool());
+    connect(m_toolbar.CheckPartialWords, &QCheckBox::toggled, this, &TReaderPanel::partialWordsToggled);
 }
 
 bool TReaderPanel::eventFilter(QObject *watched, QEvent *event)
@@ -164,34 +174,43 @@ bool TReaderPanel::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool TReaderPanel::searchWholeWords() const
+{
+    return !m_toolbar.CheckPartialWords->isChecked();
+}
+
 void TReaderPanel::startSearch(int direction)
 {
     QWidget *sheet = activeSheet();
     TPdfControl *view = viewOf(sheet);
     TReaderSettings *settings = activeSettings();
     const QString keyword = m_toolbar.edSearch->text();
-    if (!view || !settings || keyword.isEmpty() || m_searchBusy)
+    if (!view || !settings || keyword.isEmpty())
         return;
     const QLocale locale;
-    // Every hit of this word in this book is listed already: the answer is there, in the same order of pages.
-    if (m_hits->complete() && m_hits->view() == view && locale.toUpper(m_hits->keyword()) == locale.toUpper(keyword)) {
+    const bool wholeWords = searchWholeWords();
+    // The hits of this word in this book are listed, or being listed once the search has given its answer: the
+    // answer comes from the list, in the same order of pages, at once when a hit found so far gives it. That
+    // needs no search flag, whoever holds it.
+    if ((m_hits->complete() || (m_search && !m_searching)) && m_hits->view() == view
+        && m_hits->wholeWords() == wholeWords && locale.toUpper(m_hits->keyword()) == locale.toUpper(keyword)) {
         settings->CurrentSearchKeyWord = keyword;
-        const int shown = view->PageIndex();
-        const int first = direction == 1 ? shown + 1 : shown - 1;
-        std::optional<SearchMessage> message;
-        if (first >= 0 && first < view->PageCount()) {
-            message = SearchMessage{3, -1, QStringLiteral("Tidak Ditemukan")};
-            for (int row = 0; row < m_hits->rowCount(); ++row) {
-                const int page = m_hits->hit(direction == 1 ? row : m_hits->rowCount() - 1 - row).page;
-                if (direction == 1 ? page > shown : page < shown) {
-                    message = SearchMessage{1, page, {}};
-                    break;
-                }
-            }
-        }
-        searchDone(keyword, message, view);
+        if (m_search)
+            m_hits->addHits(m_search->takeHits());
+        m_pendingStep.reset();
+        if (!answerFromHits(direction))
+            m_pendingStep = direction;
         return;
     }
+    // While an answer is being looked for (this reader's or the catalogue's), a press has nothing to add.
+    if (m_searchBusy)
+        return;
+    // Another word, book or match: the list being filled is given up for the new one.
+    if (m_search) {
+        m_search->cancelled = true;
+        m_search.reset();
+    }
+    m_pendingStep.reset();
     // Busy from the request on, so a second search cannot slip in before this one's worker starts.
     bool idle = false;
     if (!m_searchBusy.compare_exchange_strong(idle, true))
@@ -202,26 +221,64 @@ void TReaderPanel::startSearch(int direction)
     std::shared_ptr<BookTextIndex> index = indexed == m_textIndexes.end() ? nullptr : indexed->second;
     TDetailBook *book = m_books.detailOfTab(sheet);
     const int front = book ? book->halaman_romawi : 0;
-    m_hits->start(view, keyword, [front](int page) { return pageLabel(page + 1, front); });
+    m_hits->start(view, keyword, wholeWords, [front](int page) { return pageLabel(page + 1, front); });
     auto run = std::make_shared<SearchRun>();
     run->total = view->PageCount();
     m_search = run;
     runTask<bool>(
         QStringLiteral("searchWorker"), this,
-        [book = bytesOfItsOwn(view->bytes()), shown = view->PageIndex(), keyword, direction, index, run] {
-            searchBook(book, shown, keyword, direction, index.get(), *run);
+        [book = bytesOfItsOwn(view->bytes()), shown = view->PageIndex(), keyword, direction, index, run, wholeWords] {
+            searchBook(book, shown, keyword, direction, index.get(), *run, wholeWords);
             return true;
         },
         [this, run](bool) { searchEnded(run); });
     showSearchProgress();
 }
 
+bool TReaderPanel::answerFromHits(int direction)
+{
+    TPdfControl *view = m_hits->view();
+    // The answer is for the book in front: once another is, or the book has gone, there is none to give.
+    if (!view || view != viewOf(activeSheet()))
+        return true;
+    const int shown = view->PageIndex();
+    const int first = direction == 1 ? shown + 1 : shown - 1;
+    if (first < 0 || first >= view->PageCount())
+        return true;
+    for (int row = 0; row < m_hits->rowCount(); ++row) {
+        const int page = m_hits->hit(direction == 1 ? row : m_hits->rowCount() - 1 - row).page;
+        if (direction == 1 ? page > shown : page < shown) {
+            searchDone(m_hits->keyword(), m_hits->wholeWords(), SearchMessage{1, page, {}}, view);
+            return true;
+        }
+    }
+    if (!m_hits->complete())
+        return false;
+    searchDone(m_hits->keyword(), m_hits->wholeWords(), SearchMessage{3, -1, QStringLiteral("Tidak Ditemukan")}, view);
+    return true;
+}
+
+void TReaderPanel::releaseSearchFlag()
+{
+    // The flag is this reader's only while its own search holds it: once let go, the catalogue may hold it.
+    if (m_searching) {
+        m_searching = false;
+        m_searchBusy = false;
+    }
+}
+
 void TReaderPanel::followSearch()
 {
     if (const std::shared_ptr<SearchRun> run = m_search) {
         m_hits->addHits(run->takeHits());
-        if (std::optional<SearchRun::Answer> answer = run->takeAnswer())
-            searchDone(m_hits->keyword(), SearchMessage{answer->kind, answer->page, answer->text}, m_hits->view());
+        if (std::optional<SearchRun::Answer> answer = run->takeAnswer()) {
+            // The answer is given: next, previous and the catalogue's search are free again while the list fills.
+            releaseSearchFlag();
+            searchDone(m_hits->keyword(), m_hits->wholeWords(), SearchMessage{answer->kind, answer->page, answer->text},
+                       m_hits->view());
+        }
+        if (m_pendingStep && m_search == run && answerFromHits(*m_pendingStep))
+            m_pendingStep.reset();
     }
     showSearchProgress();
 }
@@ -232,10 +289,13 @@ void TReaderPanel::searchEnded(const std::shared_ptr<SearchRun> &run)
     if (run != m_search)
         return;
     followSearch();
+    if (run != m_search)
+        return;
     m_hits->setComplete(!run->cancelled);
     m_search.reset();
-    m_searching = false;
-    m_searchBusy = false;
+    releaseSearchFlag();
+    if (const std::optional<int> step = std::exchange(m_pendingStep, std::nullopt); step && m_hits->complete())
+        answerFromHits(*step);
     showSearchProgress();
 }
 
@@ -245,12 +305,22 @@ void TReaderPanel::cancelSearch()
         return;
     m_search->cancelled = true;
     m_search.reset();
+    m_pendingStep.reset();
     m_hits->clear();
-    if (m_searching) {
-        m_searching = false;
-        m_searchBusy = false;
-    }
+    releaseSearchFlag();
     showSearchProgress();
+}
+
+void TReaderPanel::partialWordsToggled(bool partial)
+{
+    programSettings().setValue(QLatin1String(kPartialWordsKey), partial);
+    cancelSearch();
+    m_hits->clear();
+    // The marks shown follow the new match at once, in every open book.
+    for (QWidget *sheet : m_sheets) {
+        if (TPdfControl *view = viewOf(sheet); view && !view->highlightedText().isEmpty())
+            view->HightlightText(view->highlightedText(), false, !partial);
+    }
 }
 
 void TReaderPanel::showSearchProgress()
@@ -310,11 +380,12 @@ void TReaderPanel::hitChosen(int row)
             m_pageControl->setCurrentWidget(m_sheets[i]);
     }
     view->setPageIndex(m_hits->hit(row).page);
-    view->HightlightText(m_hits->keyword(), false, true);
+    view->HightlightText(m_hits->keyword(), false, m_hits->wholeWords());
     view->setFocus();
 }
 
-void TReaderPanel::searchDone(const QString &keyword, const std::optional<SearchMessage> &message, TPdfControl *view)
+void TReaderPanel::searchDone(const QString &keyword, bool wholeWords, const std::optional<SearchMessage> &message,
+                              TPdfControl *view)
 {
     if (!message)
         return;
@@ -323,7 +394,7 @@ void TReaderPanel::searchDone(const QString &keyword, const std::optional<Search
         // The page belongs to the book that was searched, in front or not; a book returned meanwhile takes none.
         if (view) {
             view->setPageIndex(message->page);
-            view->HightlightText(keyword, false, true);
+            view->HightlightText(keyword, false, wholeWords);
         }
         break;
     case 3:
@@ -353,6 +424,8 @@ void TReaderPanel::edSearchKeyPress(QChar key)
 
 void TReaderPanel::edSearchChange()
 {
+    // A next or previous still waiting for its hit was for the word that was in the box.
+    m_pendingStep.reset();
     if (!m_toolbar.edSearch->text().isEmpty())
         return;
     // The box emptied, by its clear button or by hand, stops the search and empties its list.

@@ -48,7 +48,11 @@ void TReaderPanel::showLoan(QWidget *sheet)
 
 TLoanPanel::TLoanPanel(TReaderPanel &reader, QWidget *parent) : QFrame(parent), m_reader(reader)
 {
+    // Opened as a small window over the main window, it is one of the window's popups for screen readers: said
+    // before anything (a change of its name) may ask for its accessible interface.
+    setProperty("accessiblePopup", true);
     setObjectName(QStringLiteral("LoanPanel"));
+    setAccessibleName(QStringLiteral("Pinjaman Saya"));
     setFrameShape(QFrame::StyledPanel);
     setMinimumWidth(280);
     auto *column = new QVBoxLayout(this);

@@ -139,14 +139,10 @@ TextPlace placeOf(const QList<TextLine> &lines, QPointF point)
     return {lines[above].end, above};
 }
 
-namespace {
-
 bool isWordCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
-
-} // namespace
 
 void PageText::clear()
 {
@@ -284,7 +280,9 @@ QList<QRectF> PageText::marks(int page, const QString &word, bool matchCase, boo
     const QString content = text(page);
     const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const qsizetype length = word.size();
-    for (qsizetype at = content.indexOf(word, 0, sensitivity); at >= 0; at = content.indexOf(word, at + 1, sensitivity)) {
+    // Occurrences do not overlap, as the search's hit list takes them: the marks and the list agree.
+    for (qsizetype at = content.indexOf(word, 0, sensitivity); at >= 0;
+         at = content.indexOf(word, at + length, sensitivity)) {
         if (wholeWord) {
             const bool startsWord = at == 0 || !isWordCharacter(content[at - 1]);
             const bool endsWord = at + length >= content.size() || !isWordCharacter(content[at + length]);

@@ -61,6 +61,9 @@ struct TextPlace
 // the line above it.
 TextPlace placeOf(const QList<TextLine> &lines, QPointF point);
 
+// Whether a character belongs to a word: a whole-word search or mark stops at any other.
+bool isWordCharacter(QChar c);
+
 // The text layer of a document's pages as the reader uses it, read through the document and kept where reading
 // is costly. Points and rectangles are in page coordinates (PDF user space, y growing upwards); character
 // indexes are those of the page's text. The document must be loaded; pages are not checked against it.

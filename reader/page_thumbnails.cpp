@@ -19,12 +19,26 @@ constexpr size_t kQueueLimit = 48;
 
 } // namespace
 
+QRect PageThumbnails::pageArea(QSizeF page, QSize item)
+{
+    const double aspect = page.isEmpty() ? 0 : page.height() / page.width();
+    if (!(aspect > 0) || !std::isfinite(aspect) || item.isEmpty())
+        return QRect(QPoint(0, 0), item);
+    // The page as large as the item allows, at least a pixel across each way.
+    const double byWidth = item.width() * aspect;
+    const QSize shown = byWidth <= item.height()
+                            ? QSize(item.width(), std::max(1, int(std::lround(byWidth))))
+                            : QSize(std::max(1, int(std::lround(item.height() / aspect))), item.height());
+    return QRect(QPoint((item.width() - shown.width()) / 2, (item.height() - shown.height()) / 2), shown);
+}
+
 // What the drawing thread shares with the strip: the pages wanted, newest last, and whether to stop.
 struct PageThumbnails::Work
 {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<int> wanted;
+    bool drawing = false;
     std::atomic<bool> stop{false};
 };
 
@@ -105,23 +119,38 @@ void PageThumbnails::startWorker() const
                     return;
                 page = work->wanted.back();
                 work->wanted.pop_back();
+                work->drawing = true;
             }
+            // Drawn or not, the page is done with when this turn of the loop ends.
+            struct Done
+            {
+                Work &work;
+                ~Done()
+                {
+                    const std::lock_guard lock(work.mutex);
+                    work.drawing = false;
+                }
+            } done{*work};
             if (page < 0 || page >= document.pageCount())
                 continue;
             giveWayToViews(&work->stop);
             if (work->stop)
                 return;
-            QImage rendered = document.render(page, size);
-            QImage image(size, QImage::Format_RGB32);
-            image.fill(Qt::white);
+            // Each page keeps its own shape (a landscape map, a fold-out) within the strip's item, centred in it;
+            // the strip shows through around it.
+            const QRect paper = pageArea(document.pagePointSize(page), size);
+            const QImage rendered = document.render(page, paper.size());
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
             {
                 QPainter onPaper(&image);
-                onPaper.drawImage(0, 0, rendered);
+                onPaper.fillRect(paper, Qt::white);
+                onPaper.drawImage(paper.topLeft(), rendered);
             }
             if (colours != TPdfControl::PageColours::Normal) {
-                for (int y = 0; y < image.height(); ++y) {
+                for (int y = paper.top(); y <= paper.bottom(); ++y) {
                     auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-                    for (int x = 0; x < image.width(); ++x)
+                    for (int x = paper.left(); x <= paper.right(); ++x)
                         line[x] = TPdfControl::recolour(line[x], colours);
                 }
             }
@@ -172,6 +201,14 @@ void PageThumbnails::want(int page, bool soon) const
             wanted.pop_front();
     }
     m_work->wake.notify_one();
+}
+
+bool PageThumbnails::idle() const
+{
+    if (!m_work)
+        return true;
+    const std::lock_guard lock(m_work->mutex);
+    return m_work->wanted.empty() && !m_work->drawing;
 }
 
 void PageThumbnails::prefetch(int page)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QThread>
 
@@ -41,6 +42,9 @@ public:
     void setColours(TPdfControl::PageColours colours);
     // The size of every item of the strip, its label below the picture.
     QSize thumbnailSize() const;
+    // Where a page of the given size in points is drawn in an item of the strip: as large as the item allows,
+    // in the page's own shape, centred; the whole item for a page without a usable size.
+    static QRect pageArea(QSizeF page, QSize item);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     // The page number as text, and the picture once drawn (a blank page until then; asking queues it).
@@ -51,6 +55,8 @@ public:
 
     // Pages drawn so far, for measurements.
     int drawnCount() const { return m_drawn; }
+    // Whether the drawing thread has drawn everything asked of it (its pictures may still be on their way).
+    bool idle() const;
 
 private:
     struct Work;

@@ -228,6 +228,13 @@ double TPdfControl::scaleFor(QSize area, bool withVerticalBar) const
     return m_zoom / 100.0 * logicalDpiX() / 72.0;
 }
 
+int TPdfControl::drawnZoom() const
+{
+    if (m_scaleMode == smZoom || pageSize(m_pageIndex).isEmpty())
+        return m_zoom;
+    return int(std::lround(scale() * 72.0 / logicalDpiX() * 100.0));
+}
+
 double TPdfControl::scale() const
 {
     const QSize area = maximumViewportSize();
@@ -549,8 +556,14 @@ void TPdfControl::wheelEvent(QWheelEvent *event)
     const QPoint angle = event->angleDelta();
     const int distance = angle.y() != 0 ? angle.y() : angle.x();
     if (event->modifiers() & Qt::ControlModifier) {
-        if (m_scaleMode == smZoom && distance != 0)
-            setZoomPercentage(m_zoom + kWheelZoomStep * distance / 120);
+        // From a fitted page too: the size goes on from the one the page is drawn at.
+        const int change = kWheelZoomStep * distance / 120;
+        if (change != 0) {
+            const int from = drawnZoom();
+            m_scaleMode = smZoom;
+            setZoomPercentage(from + change);
+            emit OnZoomChange(this);
+        }
     } else if ((event->modifiers() & Qt::ShiftModifier) || angle.y() == 0) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - distance);
     } else {
@@ -640,6 +653,9 @@ void TPdfControl::mousePressEvent(QMouseEvent *event)
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
+        // A new press starts a gesture of its own: a double click whose release never came (a box opened by the
+        // double click was modal while the button went up) must not take this gesture's release.
+        m_doubleClicked = false;
         m_pressed = true;
         if (m_allowSelection && isLoaded()) {
             clearSelection();

@@ -80,6 +80,8 @@ public:
     void setScaleMode(TScaleMode mode);
     int ZoomPercentage() const { return m_zoom; }
     void setZoomPercentage(int percent);
+    // The size the page in view is drawn at, in percent of its printed size, in every scale mode.
+    int drawnZoom() const;
 
     PageColours pageColours() const { return m_colours; }
     void setPageColours(PageColours colours);
@@ -111,6 +113,8 @@ public:
 
     // Marks every occurrence of text on whatever page is shown, until cleared or replaced.
     void HightlightText(const QString &SearchText, bool MatchCase, bool MatchWholeWord);
+    // The word marked on the pages, empty when none is.
+    const QString &highlightedText() const { return m_markText; }
     void ClearHighlightText();
     // The marks of the page shown, in page coordinates.
     const QList<QRectF> &highlightRects() const { return m_marks; }
@@ -146,6 +150,8 @@ signals:
     void OnMouseUp(TPdfControl *sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     void OnClick(TPdfControl *sender);
     void OnDblClick(TPdfControl *sender);
+    // The member changed the page's size in the view itself (Ctrl and the wheel).
+    void OnZoomChange(TPdfControl *sender);
     void OnKeyUp(TPdfControl *sender, int key, Qt::KeyboardModifiers modifiers);
 
 protected:

@@ -26,6 +26,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 namespace elumira {
 
 namespace {
@@ -167,6 +171,7 @@ void TReaderPanel::buildComforts()
     add(QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
         if (!viewOf(activeSheet()))
             return;
+        m_toolbar.reveal(m_toolbar.edPage);
         m_toolbar.edPage->setFocus(Qt::ShortcutFocusReason);
         const qsizetype slash = m_toolbar.edPage->text().indexOf(QLatin1Char('/'));
         m_toolbar.edPage->setSelection(0, int(slash < 0 ? m_toolbar.edPage->text().size() : slash));
@@ -193,13 +198,21 @@ void TReaderPanel::buildComforts()
     // A keyboard's Ctrl+Shift+Tab is the back-tab key, which the key mapper also offers as Ctrl+Shift+Tab: one
     // shortcut for it, since two that match the same press are ambiguous and neither would run.
     add(QKeySequence(Qt::CTRL | Qt::Key_Backtab), [this] { switchBook(-1); });
-    add(QKeySequence(Qt::Key_F11), [this, scope] {
-        QWidget *window = scope->window();
+    // Full screen has no title bar to leave it by: F11 and Esc hold in every part of the window, the library's
+    // pages included, not only while the reader is shown.
+    QWidget *window = scope->window();
+    auto addToWindow = [&](const QKeySequence &keys, std::function<void()> action) {
+        auto *shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+        m_shortcuts.append(shortcut);
+        return shortcut;
+    };
+    addToWindow(QKeySequence(Qt::Key_F11), [this, window] {
         window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
         m_leaveFullScreen->setEnabled(window->isFullScreen());
     });
-    m_leaveFullScreen = add(QKeySequence(Qt::Key_Escape), [this, scope] {
-        QWidget *window = scope->window();
+    m_leaveFullScreen = addToWindow(QKeySequence(Qt::Key_Escape), [this, window] {
         window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
         m_leaveFullScreen->setEnabled(false);
     });
@@ -266,14 +279,30 @@ void TReaderPanel::btnNightModeClick()
 
 void TReaderPanel::zoomStep(int step)
 {
-    if (!activeSettings())
+    TPdfControl *view = viewOf(activeSheet());
+    TReaderSettings *settings = activeSettings();
+    if (!view || !settings)
         return;
-    QComboBox *zoom = m_toolbar.cmbZoom;
-    const int at = step == 0 ? zoom->findText(QStringLiteral("100%")) : zoom->currentIndex() + step;
-    if (at < 0 || at >= zoom->count() || at == zoom->currentIndex())
-        return;
-    zoom->setCurrentIndex(at);
-    cmbZoomChange();
+    // The sizes the keys step through; from a fitted page or a size of the wheel's, the next one past the size
+    // the page is drawn at.
+    static constexpr std::array kSteps{50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 300, 400};
+    const int drawn = view->drawnZoom();
+    int target = 100;
+    if (step > 0) {
+        const auto larger = std::upper_bound(kSteps.begin(), kSteps.end(), drawn);
+        if (larger == kSteps.end())
+            return;
+        target = *larger;
+    } else if (step < 0) {
+        const auto notSmaller = std::lower_bound(kSteps.begin(), kSteps.end(), drawn);
+        if (notSmaller == kSteps.begin())
+            return;
+        target = *std::prev(notSmaller);
+    }
+    if (view->ScaleMode() != TPdfControl::smZoom)
+        view->setScaleMode(TPdfControl::smZoom);
+    view->setZoomPercentage(target);
+    showZoom(view, *settings);
 }
 
 void TReaderPanel::switchBook(int direction)
@@ -302,6 +331,8 @@ void TReaderPanel::showReaderComforts()
         m_toolbar.edSearch->clear();
         // Nor the size it was read at: the zoom box shows the bar's own first size, as before any book.
         const QSignalBlocker still(m_toolbar.cmbZoom);
+        if (m_toolbar.cmbZoom->count() > kOtherZoomIndex)
+            m_toolbar.cmbZoom->removeItem(kOtherZoomIndex);
         m_toolbar.cmbZoom->setCurrentIndex(2);
     }
     if (view)

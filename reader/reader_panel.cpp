@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -351,12 +352,22 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
         Tab->layout()->addWidget(view);
         connect(view, &TPdfControl::OnPageChange, this, &TReaderPanel::PDFViewPageChange);
         connect(view, &TPdfControl::OnMouseMove, this, [this](TPdfControl *sender) { PDFViewMouseMove(sender); });
+        connect(view, &TPdfControl::OnZoomChange, this, [this](TPdfControl *sender) {
+            TReaderSettings *settings = activeSettings();
+            if (settings && sender == viewOf(activeSheet()))
+                showZoom(sender, *settings);
+        });
         emit viewCreated(view);
 
         m_pageControl->setTabVisible(tabIndex, true);
         m_pageControl->setTabText(tabIndex, tabLabel(opening.title()));
         m_pageControl->setCurrentIndex(tabIndex);
         updateTabBar();
+        // The new book comes with every tool off, from its first moment in front (the question where to go on
+        // may come before its settings).
+        for (QToolButton *tool : {m_toolbar.btnTextSelect, m_toolbar.btnAnnotHighlight, m_toolbar.btnAnnotRect,
+                                  m_toolbar.btnAnnotPen, m_toolbar.btnAnnotText, m_toolbar.btnAnnotDelete})
+            TReaderToolbar::setGlyphColour(tool, TReaderToolbar::kIdleGlyphColour);
 
         view->LoadFromStream(opening.bytes);
         view->setScaleMode(TPdfControl::smZoom);
@@ -432,8 +443,9 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
     // The page texts are read behind the first pages' rendering, for searches to come.
     m_textIndexes[tabName] = BookTextIndex::start(view->bytes());
     opening.bytes.clear();
-    showReturnState();
-    showReaderComforts();
+    // The bar shows the new book's own state: its tools are all off, whatever the book in front before had on.
+    // The switch to its tab came before it had settings, so the bar is set from them now.
+    PageControl1Change();
     // A book already about to go back is named over the new book's pages too.
     showIdleWarnings();
     if (!journalMessage.isEmpty())

@@ -143,19 +143,31 @@ public:
     // Looks for keyword in the pages after (direction 1) or before (any other) the page shown, in a document
     // of its own made from the book's bytes, so the view is never touched off the UI thread.
     // Pages already in the book's text index are scanned in memory.
+    // With wholeWords, a word inside a longer one does not count.
     static std::optional<SearchMessage> searchPages(const QByteArray &book, int shownPage, const QString &keyword,
-                                                    int direction, const BookTextIndex *index = nullptr);
-    // Shows a search's outcome; a page found goes to view, the book searched (null when it has been returned).
-    void searchDone(const QString &keyword, const std::optional<SearchMessage> &message, TPdfControl *view);
+                                                    int direction, const BookTextIndex *index = nullptr,
+                                                    bool wholeWords = true);
+    // Shows a search's outcome; a page found goes to view, the book searched (null when it has been returned),
+    // with the word marked as the search matched it.
+    void searchDone(const QString &keyword, bool wholeWords, const std::optional<SearchMessage> &message,
+                    TPdfControl *view);
     // A whole search: every page from the one after (direction 1) or before the page shown, in that direction
     // and then round the book. The answer to the member's next or previous comes as soon as the pages in the
     // search's direction have been searched, as searchPages gives it; every hit goes to the run as its page is
     // searched. It stops at the next page once the run is cancelled.
     static void searchBook(const QByteArray &book, int shownPage, const QString &keyword, int direction,
-                           const BookTextIndex *index, SearchRun &run);
+                           const BookTextIndex *index, SearchRun &run, bool wholeWords = true);
+    // Whether searches and their marks take whole words only ("Cocokkan sebagian kata" not ticked).
+    bool searchWholeWords() const;
     // Stops the search under way: the search flag is clear at once and nothing more of it is shown.
     void cancelSearch();
     bool searchRunning() const { return m_search != nullptr; }
+    // The reading of a book's page texts that its searches use, null for a tab without a book.
+    const BookTextIndex *textIndexOf(const QWidget *sheet) const
+    {
+        const auto found = sheet ? m_textIndexes.find(sheet->objectName()) : m_textIndexes.end();
+        return found == m_textIndexes.end() ? nullptr : found->second.get();
+    }
     // The hits of the last search, and going to one of them.
     SearchHitModel &searchHits() { return *m_hits; }
     void hitChosen(int row);
@@ -226,7 +238,12 @@ public:
     // Cycles the page colours: printed, sepia, night; kept for the next start.
     void btnNightModeClick();
     // One step along the zoom list (1 in, -1 out), or 0 for 100%.
+    // Ctrl++ (1), Ctrl+- (-1): the next size larger or smaller than the page is drawn at; Ctrl+0 (0): 100 %.
     void zoomStep(int step);
+    // The zoom box shows the size the book's page is drawn at; the book's settings keep which entry that is.
+    void showZoom(const TPdfControl *view, TReaderSettings &settings);
+    // The zoom box's entry for a size its own list does not hold (after the zoom keys or Ctrl and the wheel).
+    static constexpr int kOtherZoomIndex = 4;
     // The next (1) or previous (-1) open book to the front.
     void switchBook(int direction);
     void showShortcutsWindow();
@@ -261,6 +278,13 @@ private:
     void buildSearch();
     void followSearch();
     void searchEnded(const std::shared_ptr<SearchRun> &run);
+    // Lets go of the window's search flag once this reader's search has its answer; the list fills on.
+    void releaseSearchFlag();
+    // Next or previous from the hit list: the nearest hit in that direction from the page shown. True when the
+    // list gave an answer (a page, or none there is); false while the hits that would answer are still to come.
+    bool answerFromHits(int direction);
+    // The member ticked or cleared "Cocokkan sebagian kata": the list goes, and the marks follow the new match.
+    void partialWordsToggled(bool partial);
     void showSearchProgress();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wireToolbar();
@@ -326,6 +350,8 @@ private:
     std::shared_ptr<SearchRun> m_search;
     QTimer *m_searchTimer = nullptr;
     SearchHitModel *m_hits = nullptr;
+    // A next or previous asked for while the list fills, that no hit found so far answers: its direction.
+    std::optional<int> m_pendingStep;
 };
 
 } // namespace elumira

@@ -5,12 +5,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace elumira {
 
@@ -56,6 +61,24 @@ QToolButton *toolButton(QWidget *panel, const char *name, char16_t glyph, const 
     TReaderToolbar::setGlyphColour(button, TReaderToolbar::kIdleGlyphColour);
     return button;
 }
+
+// Does its work whenever the widget it watches is shown or changes size.
+class SizeWatcher : public QObject
+{
+public:
+    SizeWatcher(QObject *parent, std::function<void()> fit) : QObject(parent), m_fit(std::move(fit)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            m_fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_fit;
+};
 
 } // namespace
 
@@ -160,25 +183,150 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     // These two have no hint of their own; their accessible names say what they do.
     btnSearchPrevious->setToolTip(QString());
     btnSearchNext->setToolTip(QString());
-    searchProgress = new QProgressBar(panel);
+    // A slim line along the inside of the search box's bottom edge: it takes no height of the bar's own, and
+    // nothing moves when it comes and goes.
+    searchProgress = new QProgressBar(edSearch);
     searchProgress->setObjectName(QStringLiteral("searchProgress"));
-    searchProgress->setFixedSize(150, 4);
     searchProgress->setTextVisible(false);
     searchProgress->setFocusPolicy(Qt::NoFocus);
-    // Hidden, it keeps its place, so that the box does not move when a search starts.
-    QSizePolicy keepPlace = searchProgress->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    searchProgress->setSizePolicy(keepPlace);
     searchProgress->hide();
+    edSearch->installEventFilter(new SizeWatcher(edSearch, [this] {
+        searchProgress->setGeometry(2, edSearch->height() - 5, edSearch->width() - 4, 3);
+    }));
+    CheckPartialWords = new QCheckBox(QStringLiteral("Cocokkan sebagian kata"), panel);
+    CheckPartialWords->setObjectName(QStringLiteral("CheckPartialWords"));
+    CheckPartialWords->setToolTip(QStringLiteral("Cocokkan sebagian kata"));
+    CheckPartialWords->setAccessibleName(QStringLiteral("Cocokkan sebagian kata"));
+    // Reached by Tab; a click leaves the keys with the page.
+    CheckPartialWords->setFocusPolicy(Qt::TabFocus);
+    QFont small = CheckPartialWords->font();
+    small.setPixelSize(11);
+    CheckPartialWords->setFont(small);
     auto *box = new QVBoxLayout;
-    box->setSpacing(1);
+    box->setSpacing(0);
     box->addWidget(edSearch);
-    box->addWidget(searchProgress);
+    box->addWidget(CheckPartialWords);
     btnSearchHits = toolButton(panel, "btnSearchHits", 0xF0CA, "Hasil Pencarian");
     row->addLayout(box);
     row->addWidget(btnSearchPrevious);
     row->addWidget(btnSearchNext);
     row->addWidget(btnSearchHits);
+
+    // The groups as the bar holds them; the stretch after the first keeps it at the left.
+    m_bar = bar;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (QWidget *group = bar->itemAt(i)->widget())
+            m_groups.append(group);
+    }
+    // What goes under "Lainnya" when the bar is short of width, the least used first; the return, the marking
+    // tools and the search stay on the bar.
+    for (const char *name : {"groupScroll", "groupInfo", "groupView", "groupTextSelect", "groupZoom", "groupNavigation"}) {
+        if (QWidget *group = panel->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+            m_movable.append(group);
+    }
+    btnMore = toolButton(panel, "btnMore", 0xF141, "Lainnya");
+    bar->addWidget(btnMore);
+    btnMore->hide();
+    morePanel = new QFrame(panel, Qt::Popup);
+    // The press on "Lainnya" that closes the small window does nothing else: it does not open it again.
+    morePanel->setAttribute(Qt::WA_NoMouseReplay);
+    // A popup of the window for screen readers too, like the loan panel's small window.
+    morePanel->setProperty("accessiblePopup", true);
+    morePanel->setObjectName(QStringLiteral("MorePanel"));
+    morePanel->setAccessibleName(QStringLiteral("Lainnya"));
+    morePanel->setFrameShape(QFrame::StyledPanel);
+    morePanel->setAutoFillBackground(true);
+    morePanel->setPalette(palette);
+    m_moreColumn = new QVBoxLayout(morePanel);
+    m_moreColumn->setContentsMargins(4, 4, 4, 4);
+    m_moreColumn->setSpacing(4);
+    QObject::connect(btnMore, &QToolButton::clicked, morePanel, [this] {
+        if (morePanel->isVisible())
+            morePanel->hide();
+        else
+            showMore();
+    });
+    // The bar's contents never set the window's least width: what does not fit goes under "Lainnya".
+    panel->setMinimumWidth(1);
+    m_watcher = new SizeWatcher(panel, [this] { fitGroups(); });
+    panel->installEventFilter(m_watcher);
+}
+
+void TReaderToolbar::showMore()
+{
+    morePanel->adjustSize();
+    // Under the button, its right edge with the button's, kept within the window.
+    QPoint at = btnMore->mapToGlobal(QPoint(btnMore->width() - morePanel->width(), btnMore->height() + 2));
+    at.setX(std::max(at.x(), btnMore->window()->mapToGlobal(QPoint()).x()));
+    morePanel->move(at);
+    morePanel->show();
+}
+
+void TReaderToolbar::reveal(QWidget *control)
+{
+    if (control->window() == morePanel && !morePanel->isVisible())
+        showMore();
+}
+
+void TReaderToolbar::fitGroups()
+{
+    if (!m_bar)
+        return;
+    const QMargins margins = m_bar->contentsMargins();
+    // The width the bar needs with the first `moved` of the movable groups under "Lainnya".
+    auto needed = [&](qsizetype moved) {
+        int width = margins.left() + margins.right();
+        int items = 1; // the stretch
+        for (QWidget *group : std::as_const(m_groups)) {
+            const qsizetype place = m_movable.indexOf(group);
+            if ((group->isHidden() && !m_moved.contains(group)) || (place >= 0 && place < moved))
+                continue;
+            width += group->sizeHint().width();
+            ++items;
+        }
+        if (moved > 0) {
+            width += btnMore->sizeHint().width();
+            ++items;
+        }
+        return width + m_bar->spacing() * (items - 1);
+    };
+    qsizetype moving = 0;
+    while (moving < m_movable.size() && needed(moving) > panel->width())
+        ++moving;
+    QList<QWidget *> moved;
+    for (QWidget *group : std::as_const(m_groups)) {
+        const qsizetype place = m_movable.indexOf(group);
+        if (place >= 0 && place < moving)
+            moved.append(group);
+    }
+    if (moved == m_moved)
+        return;
+    // The groups are laid out again in the bar's order: on the bar, or in the small window.
+    QList<bool> shown;
+    for (QWidget *group : std::as_const(m_groups))
+        shown.append(!group->isHidden() || m_moved.contains(group));
+    // Taking an item out leaves its widget where it is; only the item goes.
+    while (QLayoutItem *item = m_bar->takeAt(0))
+        delete item;
+    while (QLayoutItem *item = m_moreColumn->takeAt(0))
+        delete item;
+    for (qsizetype i = 0; i < m_groups.size(); ++i) {
+        QWidget *group = m_groups[i];
+        if (moved.contains(group))
+            m_moreColumn->addWidget(group);
+        else
+            m_bar->addWidget(group);
+        group->setVisible(shown[i]);
+        if (i == 0)
+            m_bar->addStretch(1);
+    }
+    m_bar->addWidget(btnMore);
+    btnMore->setVisible(!moved.isEmpty());
+    m_moved = moved;
+    if (moved.isEmpty())
+        morePanel->hide();
+    else if (morePanel->isVisible())
+        morePanel->adjustSize();
 }
 
 void TReaderToolbar::setGlyphColour(QToolButton *button, int colour)

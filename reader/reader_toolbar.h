@@ -1,9 +1,14 @@
 // The reader's tool bar: framed groups of glyph buttons, the zoom box, the page box and the search box.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QCheckBox;
+class QFrame;
+class QHBoxLayout;
+class QObject;
+class QVBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -27,6 +32,16 @@ public:
     static void setGlyphColour(QToolButton *button, int colour);
     static int glyphColour(const QToolButton *button);
 
+    // Puts on the bar as many groups as its width holds and the rest, the least used first, under "Lainnya": the
+    // bar never asks the window for more width than the screen may have. Runs at every change of the bar's width.
+    void fitGroups();
+    // Opens the small window of "Lainnya" under its button.
+    void showMore();
+    // Makes a control of the bar visible to the member: opens "Lainnya" when the control is under it.
+    void reveal(QWidget *control);
+    // The groups under "Lainnya" now, in the bar's order.
+    QList<QWidget *> groupsUnderMore() const { return m_moved; }
+
     QWidget *panel = nullptr;
     QToolButton *btnReturn = nullptr;
     QWidget *groupBookmark = nullptr;
@@ -39,6 +54,8 @@ public:
     QToolButton *btnNext = nullptr;
     QToolButton *btnTextSelect = nullptr;
     QCheckBox *AnnotView = nullptr;
+    // Under the search box: searches, the hit list and the marks match inside longer words too.
+    QCheckBox *CheckPartialWords = nullptr;
     QToolButton *btnAnnotSettings = nullptr;
     QToolButton *btnAnnotHighlight = nullptr;
     QToolButton *btnAnnotRect = nullptr;
@@ -57,6 +74,18 @@ public:
     QToolButton *btnOutline = nullptr;
     QToolButton *btnThumbnails = nullptr;
     QToolButton *btnNightMode = nullptr;
+    // At the bar's right end when groups do not fit: it opens the small window holding them.
+    QToolButton *btnMore = nullptr;
+    QFrame *morePanel = nullptr;
+
+private:
+    QHBoxLayout *m_bar = nullptr;
+    QVBoxLayout *m_moreColumn = nullptr;
+    // Every group in the bar's order, and those that go under "Lainnya" when space runs short, first to go first.
+    QList<QWidget *> m_groups;
+    QList<QWidget *> m_movable;
+    QList<QWidget *> m_moved;
+    QObject *m_watcher = nullptr;
 };
 
 } // namespace elumira

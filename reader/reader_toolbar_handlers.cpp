@@ -102,14 +102,45 @@ void TReaderPanel::cmbZoomChange()
         view->setScaleMode(TPdfControl::smZoom);
         view->setZoomPercentage(index == 2 ? 100 : 200);
         break;
+    case kOtherZoomIndex:
+        // The size the page was last drawn at, chosen again from the list.
+        view->setScaleMode(TPdfControl::smZoom);
+        view->setZoomPercentage(m_toolbar.cmbZoom->currentText().chopped(1).toInt());
+        break;
     default:
         return;
     }
-    settings->CurrentZoomIndex = index;
+    showZoom(view, *settings);
+}
+
+void TReaderPanel::showZoom(const TPdfControl *view, TReaderSettings &settings)
+{
+    QComboBox *box = m_toolbar.cmbZoom;
+    const QSignalBlocker quiet(box);
+    const int percent = view->ZoomPercentage();
+    int index = view->ScaleMode() == TPdfControl::smFitAuto    ? 0
+                : view->ScaleMode() == TPdfControl::smFitWidth ? 1
+                : percent == 100                                ? 2
+                : percent == 200                                ? 3
+                                                                : kOtherZoomIndex;
+    // A size the list does not hold is shown as one more entry after the list's own, as long as it is in force.
+    const QString other = QString::number(percent) + QLatin1Char('%');
+    if (index == kOtherZoomIndex) {
+        if (box->count() <= kOtherZoomIndex)
+            box->addItem(other);
+        else
+            box->setItemText(kOtherZoomIndex, other);
+    } else if (box->count() > kOtherZoomIndex) {
+        box->removeItem(kOtherZoomIndex);
+    }
+    box->setCurrentIndex(index);
+    settings.CurrentZoomIndex = index;
 }
 
 void TReaderPanel::PageControl1Change()
 {
+    // A next or previous still waiting for its hit was for the book that was in front.
+    m_pendingStep.reset();
     QWidget *sheet = activeSheet();
     TPdfControl *view = viewOf(sheet);
     TReaderSettings *settings = activeSettings();
@@ -117,7 +148,7 @@ void TReaderPanel::PageControl1Change()
         return;
     try {
         m_toolbar.edPage->setText(settings->CurrentPage);
-        m_toolbar.cmbZoom->setCurrentIndex(settings->CurrentZoomIndex);
+        showZoom(view, *settings);
         {
             // Putting the book's word back is not the member emptying the box: the marks stay.
             const QSignalBlocker quiet(m_toolbar.edSearch);

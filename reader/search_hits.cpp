@@ -1,5 +1,6 @@
 #include "reader/search_hits.h"
 
+#include "reader/page_geometry.h"
 #include "reader/pdf_control.h"
 
 #include <QApplication>
@@ -56,7 +57,8 @@ const QString kEllipsis = QStringLiteral("\u2026");
 
 } // namespace
 
-QList<SearchHit> pageHits(int page, const QString &text, const QString &upper, const QString &upperWord)
+QList<SearchHit> pageHits(int page, const QString &text, const QString &upper, const QString &upperWord,
+                          bool wholeWords)
 {
     QList<SearchHit> hits;
     if (upperWord.isEmpty())
@@ -74,6 +76,9 @@ QList<SearchHit> pageHits(int page, const QString &text, const QString &upper, c
     for (qsizetype at = upper.indexOf(upperWord); at >= 0; at = upper.indexOf(upperWord, at + upperWord.size())) {
         const qsizetype start = inText(at);
         const qsizetype end = std::max(start + 1, inText(at + upperWord.size()));
+        if (wholeWords && ((start > 0 && geometry::isWordCharacter(text[start - 1]))
+                           || (end < text.size() && geometry::isWordCharacter(text[end]))))
+            continue;
         const qsizetype side = std::max<qsizetype>(10, (kHitContextLength - (end - start)) / 2);
         // The text around starts and ends at whole words when it is cut.
         qsizetype from = std::max<qsizetype>(0, start - side);
@@ -176,11 +181,13 @@ QVariant SearchHitModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void SearchHitModel::start(TPdfControl *view, const QString &keyword, std::function<QString(int)> label)
+void SearchHitModel::start(TPdfControl *view, const QString &keyword, bool wholeWords,
+                           std::function<QString(int)> label)
 {
     clear();
     m_view = view;
     m_keyword = keyword;
+    m_wholeWords = wholeWords;
     m_label = std::move(label);
 }
 

@@ -30,8 +30,10 @@ struct SearchHit
 constexpr int kHitContextLength = 60;
 
 // Every occurrence of upperWord in a page, left to right and not overlapping: text is the page as the book has
-// it, upper the same upper-cased with the locale's rules (as the search matches), upperWord likewise.
-QList<SearchHit> pageHits(int page, const QString &text, const QString &upper, const QString &upperWord);
+// it, upper the same upper-cased with the locale's rules (as the search matches), upperWord likewise. With
+// wholeWords, only those that are not part of a longer word, as the page's marks take them.
+QList<SearchHit> pageHits(int page, const QString &text, const QString &upper, const QString &upperWord,
+                          bool wholeWords = true);
 
 // One search under way: its progress and stop, read by the window while the worker writes them, and what the
 // worker has found and not yet handed over.
@@ -75,8 +77,9 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    // Empties the list for a new search of keyword in view's book; label names a zero-based page.
-    void start(TPdfControl *view, const QString &keyword, std::function<QString(int)> label);
+    // Empties the list for a new search of keyword in view's book, of whole words or inside words too; label
+    // names a zero-based page.
+    void start(TPdfControl *view, const QString &keyword, bool wholeWords, std::function<QString(int)> label);
     void clear();
     // Puts hits into the list at their places in page order.
     void addHits(const QList<SearchHit> &hits);
@@ -86,6 +89,7 @@ public:
     bool complete() const { return m_complete; }
     TPdfControl *view() const { return m_view; }
     const QString &keyword() const { return m_keyword; }
+    bool wholeWords() const { return m_wholeWords; }
     const SearchHit &hit(int row) const { return m_hits.at(row); }
     // The count line above the list: "Ditemukan n hasil".
     QString countText() const;
@@ -98,6 +102,7 @@ private:
     QList<QString> m_labels;
     QPointer<TPdfControl> m_view;
     QString m_keyword;
+    bool m_wholeWords = true;
     std::function<QString(int)> m_label;
     bool m_complete = false;
 };

@@ -19,6 +19,7 @@
 #include "service/http_client.h"
 #include "service/lekora_lib.h"
 #include "shell/page_access.h"
+#include "shell/popup_accessibility.h"
 #include "shell/tchromium.h"
 
 #include <QCloseEvent>
@@ -61,6 +62,7 @@ TFormMain::TFormMain(const std::shared_ptr<TLekoraLib> &lekora, Dialogs &dialogs
       m_update(update),
       m_startUpdater(&TFormMain::startUpdater)
 {
+    installPopupAccessibility();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("e-Lumira Telmarin"));
     setFont(QFont(QStringLiteral("Segoe UI")));

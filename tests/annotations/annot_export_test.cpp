@@ -4,13 +4,19 @@
 #include "annotations/annot_document.h"
 #include "annotations/annot_export.h"
 #include "annotations/text_copy.h"
+#include "common/background_task.h"
+#include "reader/engine_turn.h"
 #include "reader/pdf_control.h"
 #include "tests/support/annot_reader.h"
 #include "tests/support/hand_made_pdf.h"
 #include "tests/support/test_pdf.h"
+#include "tests/support/test_support.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +74,8 @@ protected:
     {
         exporter->setSaveDialog([fileName] { return fileName; });
         bar().btnAnnotExport->click();
+        // The export is written in the background; it has ended when the exporter says so.
+        EXPECT_TRUE(elumira::test::waitUntil([&] { return !exporter->busy(); }, 120000));
         QFile file(QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".md") : fileName);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
@@ -203,6 +211,48 @@ TEST(AnnotExportText, savedName_takesTheChosenFiltersSuffix_unlessOneOfTheFormat
                   c.saved.endsWith(QLatin1String(".md")) ? elumira::ExportFormat::Markdown
                                                           : elumira::ExportFormat::Html);
     }
+}
+
+TEST_F(AnnotExportTest, htmlPictures_areDrawnBehindAProgressWindow_whoseBatalStopsTheExportWithNothingSaved)
+{
+    markTheBook();
+    const QString target = folder.filePath(QStringLiteral("catatan.html"));
+    exporter->setSaveDialog([target] { return target; });
+    {
+        // The engine held as a page view holds it: the pictures wait, the window goes on.
+        const elumira::ViewEngineTurn hold;
+        bar().btnAnnotExport->click();
+        ASSERT_TRUE(exporter->busy());
+        QProgressDialog *progress = exporter->progressWindow();
+        ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(elumira::test::waitUntil([&] { return progress->isVisible(); }));
+        EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(progress->labelText(), QStringLiteral("Mengekspor anotasi\u2026"));
+        EXPECT_EQ(progress->maximum(), 4) << "the highlight, the rectangle, the note and the ink stroke";
+        QPushButton *batal = nullptr;
+        for (QPushButton *button : progress->findChildren<QPushButton *>())
+            batal = button->text() == QStringLiteral("Batal") ? button : batal;
+        ASSERT_NE(batal, nullptr);
+        // A second press meanwhile starts nothing more.
+        bar().btnAnnotExport->click();
+        QTest::mouseClick(batal, Qt::LeftButton);
+        EXPECT_FALSE(exporter->busy());
+        EXPECT_TRUE(exporter->progressWindow() == nullptr || !exporter->progressWindow()->isVisible());
+    }
+    // Once the stopped worker has ended and anything it sent is delivered: no file, no box, nothing opened.
+    ASSERT_TRUE(elumira::waitForWorkers(120000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Let run, the same export is saved with both pictures and said so.
+    const QString text = exportTo(target);
+    EXPECT_EQ(text.count(QStringLiteral("<img ")), 2);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Berhasil Disimpan Di : ") + target);
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST_F(AnnotExportTest, aTargetThatCannotBeWritten_saysWhy_andOpensNothing)

@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -309,6 +311,88 @@ TEST_F(AnnotToolsTest, overlappingEntries_theFirstIsFramedAndDeletedAndCancelKee
     click(bar().btnAnnotDelete);
     doubleClick(blank(30, 30));
     EXPECT_EQ(data().size(), 1u);
+}
+
+TEST_F(AnnotToolsTest, deletionBoxModalWhileTheButtonGoesUp_theNextGestureIsWhole)
+{
+    addEntry(annot::makeRectangle(0, 255, boxOf(blank(-40, -40), blank(40, 40))));
+    click(bar().btnAnnotDelete);
+    // The double click through the window system, as the pointer gives it: a click and a second press at once.
+    // The box it opens is modal, so the second press's release, which comes while the box is open, reaches
+    // nothing in the window.
+    QWindow *surface = window.windowHandle();
+    const QPoint point = viewport()->mapTo(&window, blank());
+    bool boxWasModal = false;
+    dialogs.whileNextBoxOpen([&] {
+        QDialog box(&window);
+        box.setModal(true);
+        box.show();
+        boxWasModal = QGuiApplication::modalWindow() == box.windowHandle();
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, point);
+        box.close();
+    });
+    QTest::mousePress(surface, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, point);
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval; // the second press follows the first at once
+    QTest::mousePress(surface, Qt::LeftButton, {}, point);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    ASSERT_TRUE(boxWasModal);
+    ASSERT_TRUE(data().empty());
+
+    // The next rectangle is made by one drag, and no frame follows the pointer afterwards.
+    click(bar().btnAnnotDelete);
+    click(bar().btnAnnotRect);
+    QTest::mousePress(surface, Qt::LeftButton, {}, point);
+    QTest::mouseMove(surface, point + QPoint(30, 30));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, point + QPoint(30, 30));
+    ASSERT_EQ(data().size(), 1u);
+    EXPECT_EQ(annot::pointBox(last()), boxOf(blank(), blank(30, 30)));
+    EXPECT_FALSE(settings(0).CurrentRectAnnotState);
+}
+
+TEST_F(AnnotToolsTest, toolButtons_showTheBookInFront_atItsOpeningAndAtEveryTabSwitch)
+{
+    struct Tool
+    {
+        QToolButton *button;
+        bool elumira::TReaderSettings::*state;
+        bool selects; // whether the mode lets a drag select text
+    };
+    const Tool tools[] = {
+        {bar().btnAnnotHighlight, &elumira::TReaderSettings::CurrentHighlightAnnotState, true},
+        {bar().btnTextSelect, &elumira::TReaderSettings::CurrentTextSelectState, true},
+        {bar().btnAnnotRect, &elumira::TReaderSettings::CurrentRectAnnotState, false},
+        {bar().btnAnnotPen, &elumira::TReaderSettings::CurrentPenAnnotState, false},
+        {bar().btnAnnotText, &elumira::TReaderSettings::CurrentTextAnnotState, false},
+        {bar().btnAnnotDelete, &elumira::TReaderSettings::CurrentAnnotDeleteState, false},
+    };
+    int bookId = 10;
+    for (const Tool &tool : tools) {
+        SCOPED_TRACE(tool.button->toolTip().toStdString());
+        tabs->setCurrentIndex(0);
+        click(tool.button);
+        ASSERT_TRUE(isOn(tool.button));
+        ASSERT_TRUE(settings(0).*tool.state);
+
+        // Another book opens in front: every tool is off there, on the bar and in the view.
+        ASSERT_TRUE(openLocal(1, makePdf({{QStringLiteral("Buku lain")}}), QString::number(++bookId)));
+        for (const Tool &other : tools) {
+            EXPECT_FALSE(isOn(other.button)) << other.button->toolTip().toStdString();
+            EXPECT_FALSE(settings(1).*other.state);
+        }
+        EXPECT_FALSE(view(1)->AllowUserTextSelection());
+
+        // Back to the first book: its tool shows lit again, and the switch away shows it off.
+        tabs->setCurrentIndex(0);
+        EXPECT_TRUE(isOn(tool.button));
+        EXPECT_EQ(view(0)->AllowUserTextSelection(), tool.selects);
+        tabs->setCurrentIndex(1);
+        EXPECT_FALSE(isOn(tool.button));
+        panel->removeBook(sheet(1));
+        tabs->setCurrentIndex(0);
+        click(tool.button);
+        ASSERT_FALSE(settings(0).*tool.state);
+    }
 }
 
 TEST_F(AnnotToolsTest, stickyNote_keepsThePlaceItWasPutWhateverHappensBeforeSaving)
@@ -616,12 +700,12 @@ protected:
             service->stop();
         qunsetenv("ELUMIRA_SERVICE_URL");
     }
-    // The service answers the next return after a while with answer.
+    // The service answers the next return with answer once the test lets it (answerNow).
     void answerReturnLater(const std::string &answer)
     {
         demo::Fault fault;
         fault.path = "/api/wl/bookReturn";
-        fault.delayMs = 1500;
+        fault.hold = true;
         fault.status = 200;
         fault.body = answer;
         service->control().addFault(fault);
@@ -673,7 +757,8 @@ TEST_F(ReturningBookTest, whileTheReturnIsOnItsWay_theBookTakesNoMarksAndARefusa
     EXPECT_EQ(dialogs.boxes().size(), 1) << "a second press asks nothing";
 
     // Refused: the member has the book back as it was, with its tool still on.
-    ASSERT_TRUE(elumira::test::waitUntil([&] { return dialogs.boxes().size() == 2; }, 10000));
+    service->control().releaseHeld();
+    ASSERT_TRUE(elumira::test::waitUntil([&] { return dialogs.boxes().size() == 2; }, 60000));
     EXPECT_EQ(dialogs.boxes().last().text, QStringLiteral("Pengembalian ditolak"));
     EXPECT_TRUE(bar().btnReturn->isEnabled());
     EXPECT_EQ(bar().btnReturn->toolTip(), QStringLiteral("Tutup Buku Dan Kembalikan Ke Rak"));

@@ -7,6 +7,10 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 using namespace demo;
 using namespace demo::testing;
 
@@ -153,6 +157,32 @@ TEST_F(DemoService, faults_dropTheConnection_orDelayTheAnswer)
     EXPECT_EQ(get("/api/wl/listBanner", memberHeaders(s)).value("code", ""), "200");
 }
 
+TEST_F(DemoService, faults_held_answerOnlyOnceLetGo)
+{
+    const Session s = loginBima();
+    client().Post("/__demo/faults", R"({"path":"/api/wl/listBanner","hold":true,"status":200,"body":"{\"code\":\"409\"}"})",
+                  "application/json");
+    std::optional<Json> answer;
+    std::atomic<bool> answered{false};
+    std::thread asking([&] {
+        httplib::Client patient("127.0.0.1", m_service->port());
+        patient.set_read_timeout(120, 0);
+        if (const auto got = patient.Get("/api/wl/listBanner", memberHeaders(s)))
+            answer = Json::parse(got->body, nullptr, false);
+        answered = true;
+    });
+    // The request has come and is held: it is in the log, and no answer has left.
+    while (get("/__demo/requests?path=/api/wl/listBanner")["requests"].empty())
+        std::this_thread::yield();
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(client().Post("/__demo/faults/release", "", "application/json"));
+    asking.join();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->value("code", ""), "409");
+    // The next request is answered as usual.
+    EXPECT_EQ(get("/api/wl/listBanner", memberHeaders(s)).value("code", ""), "200");
+}
+
 TEST_F(DemoService, faults_withHeaders_answerARedirect)
 {
     const Json fault = {{"path", "/api/wl/mitra"},
@@ -172,7 +202,8 @@ TEST_F(DemoService, faults_thatMakeNoSense_areRefused)
     for (const char *fault :
          {R"({"status":500})", R"({"path":"/api/wl/mitra"})", R"({"path":"/api/wl/mitra","drop":true,"status":500})",
           R"({"path":"/api/wl/mitra","status":42})", R"({"path":"/api/wl/mitra","delay_ms":10,"headers":{"A":"b"}})",
-          R"({"path":"/api/wl/mitra","status":302,"headers":["Location"]})", "not json"}) {
+          R"({"path":"/api/wl/mitra","status":302,"headers":["Location"]})", R"({"path":"/api/wl/mitra","hold":"yes"})",
+          "not json"}) {
         const auto answer = client().Post("/__demo/faults", fault, "application/json");
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 400) << fault;

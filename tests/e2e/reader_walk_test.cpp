@@ -7,6 +7,9 @@
 #include "demo/control.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
+#include "reader/reader_side_panel.h"
+#include "reader/reader_toolbar.h"
+#include "reader/loan_panel.h"
 #include "service/lekora_lib.h"
 #include "shell/tchromium.h"
 #include "tests/support/main_window_fixture.h"
@@ -14,10 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -199,6 +207,139 @@ TEST_F(ReaderWalkTest, logOut_withABookOpenIsRefusedUntilTheBookIsBack)
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Keluar dari akun anda?"));
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/api/wl/executeLogout") == 1; }));
+}
+
+// Whether a control lies within a screen of the given size that shows the window from its top left corner, its
+// own small window included.
+bool withinScreen(const QWidget *control, const QWidget *window, QSize screen)
+{
+    const QRect box(control->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), control->size());
+    return QRect(QPoint(), screen).contains(box);
+}
+
+TEST_F(ReaderWalkTest, everyControlOfTheBar_isOnTheScreenAt1366_withTheLoanPanelPinnedOrNot)
+{
+    logIn();
+    ASSERT_NE(openFromDetail(QStringLiteral("1003"), window->TabSheet1), nullptr);
+    elumira::TReaderPanel &reader = *window->reader();
+    elumira::TReaderToolbar &bar = reader.toolbar();
+    // Every control of the bar a member may use, wherever it is now.
+    QList<QWidget *> controls;
+    for (QWidget *control : bar.panel->findChildren<QWidget *>()) {
+        if ((qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control))
+            && control != bar.btnMore && control != bar.btnBookmark && control->parentWidget() != bar.edSearch)
+            controls << control;
+    }
+    ASSERT_GT(controls.size(), 20);
+    struct State
+    {
+        const char *name;
+        QSize screen;
+        bool pinned;
+        bool sidePanel;
+    };
+    const State states[] = {
+        {"1366 x 768, the loan panel pinned", {1366, 768}, true, false},
+        {"1366 x 768, pinned, with the outline open", {1366, 768}, true, true},
+        {"1366 x 768, not pinned", {1366, 768}, false, false},
+        {"1920 x 1080, pinned", {1920, 1080}, true, true},
+    };
+    for (const State &state : states) {
+        SCOPED_TRACE(state.name);
+        if (window->loanPanelDocked() != state.pinned) {
+            if (!window->loanPanel()->isVisible())
+                window->btnLoans->click();
+            QTest::mouseClick(window->loanPanel()->placeButton(), Qt::LeftButton);
+        }
+        if (state.pinned && !window->loanPanel()->isVisible())
+            window->btnLoans->click();
+        if (!state.pinned)
+            window->loanPanel()->hide();
+        ASSERT_EQ(window->loanPanelDocked(), state.pinned);
+        if (reader.sidePanel().isVisible() != state.sidePanel)
+            bar.btnThumbnails->click();
+        window->resize(state.screen);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == state.screen; }, 5000))
+            << window->width() << " x " << window->height() << ", least " << window->minimumSizeHint().width();
+        // The bar is laid out again in the events after a resize: the checks wait until it stands still.
+        QList<QRect> before;
+        ASSERT_TRUE(waitUntil([&] {
+            QList<QRect> now;
+            for (QWidget *control : std::as_const(controls))
+                now << QRect(control->mapToGlobal(QPoint()), control->size());
+            return std::exchange(before, now) == now;
+        }));
+        if (const QString folder = qEnvironmentVariable("ELUMIRA_SCREENSHOTS"); !folder.isEmpty())
+            window->grab().save(folder + QStringLiteral("/bar-%1x%2-%3%4.png")
+                                             .arg(state.screen.width())
+                                             .arg(state.screen.height())
+                                             .arg(state.pinned ? QStringLiteral("pinned") : QStringLiteral("popup"))
+                                             .arg(state.sidePanel ? QStringLiteral("-side") : QString()));
+        if (state.pinned) {
+            ASSERT_TRUE(window->loanPanel()->isVisible());
+            EXPECT_TRUE(withinScreen(window->loanPanel(), window.get(), state.screen));
+        }
+        // On the bar within the screen, or under "Lainnya", which is on the bar within the screen and opens a small
+        // window that is too.
+        QList<QWidget *> underMore;
+        const QRect barBox(bar.panel->mapToGlobal(QPoint()), bar.panel->size());
+        for (QWidget *control : std::as_const(controls)) {
+            if (control->window() == bar.morePanel) {
+                underMore << control;
+            } else if (control->isVisible()) {
+                EXPECT_TRUE(withinScreen(control, window.get(), state.screen)) << control->objectName().toStdString();
+                EXPECT_TRUE(barBox.contains(QRect(control->mapToGlobal(QPoint()), control->size())))
+                    << control->objectName().toStdString();
+            }
+        }
+        // The groups on the bar side by side, none over another, each as wide as it asks.
+        QList<QRect> groups;
+        for (QWidget *group : bar.panel->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!group->isVisible() || group->isWindow())
+                continue;
+            const QRect box(group->mapToGlobal(QPoint()), group->size());
+            EXPECT_GE(group->width(), group->minimumSizeHint().width()) << group->objectName().toStdString();
+            for (const QRect &other : std::as_const(groups))
+                EXPECT_FALSE(other.intersects(box)) << group->objectName().toStdString();
+            groups << box;
+        }
+        if (state.screen.width() >= 1920) {
+            EXPECT_TRUE(underMore.isEmpty());
+        }
+        if (underMore.isEmpty())
+            continue;
+        ASSERT_TRUE(bar.btnMore->isVisible());
+        EXPECT_TRUE(withinScreen(bar.btnMore, window.get(), state.screen));
+        EXPECT_EQ(bar.btnMore->toolTip(), QStringLiteral("Lainnya"));
+        EXPECT_EQ(bar.btnMore->accessibleName(), QStringLiteral("Lainnya"));
+        // Clicks through the window system, as the pointer gives them: a click outside an open small window
+        // closes it first.
+        const QPoint more = bar.btnMore->mapTo(window.get(), bar.btnMore->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, more);
+        ASSERT_TRUE(waitUntil([&] { return bar.morePanel->isVisible(); }));
+        for (QWidget *control : std::as_const(underMore)) {
+            EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+            EXPECT_TRUE(withinScreen(control, window.get(), state.screen)) << control->objectName().toStdString();
+        }
+        // Its button closes it again, and does not open it anew.
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, more);
+        EXPECT_TRUE(waitUntil([&] { return !bar.morePanel->isVisible(); }));
+        bar.morePanel->hide();
+    }
+    // A control under "Lainnya" does its work from there: the night pages, a mode the member switches.
+    window->resize(1366, 768);
+    ASSERT_TRUE(waitUntil([&] { return window->width() == 1366; }, 5000));
+    if (bar.btnNightMode->window() == bar.morePanel) {
+        QTest::mouseClick(bar.btnMore, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return bar.morePanel->isVisible(); }));
+        QTest::mouseClick(bar.btnNightMode, Qt::LeftButton);
+        EXPECT_NE(reader.viewOf(window->TabSheet1)->pageColours(), elumira::TPdfControl::PageColours::Normal);
+        QTest::mouseClick(bar.btnNightMode, Qt::LeftButton);
+        QTest::mouseClick(bar.btnNightMode, Qt::LeftButton);
+        EXPECT_EQ(reader.viewOf(window->TabSheet1)->pageColours(), elumira::TPdfControl::PageColours::Normal);
+    }
+    if (window->loanPanelDocked())
+        QTest::mouseClick(window->loanPanel()->placeButton(), Qt::LeftButton);
 }
 
 } // namespace

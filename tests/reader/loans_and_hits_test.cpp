@@ -1,6 +1,8 @@
 // The member's view of where they stand: the loan panel's countdown before an idle return, and the in-book
 // search's progress, its cancel and its list of hits, with real clicks and keys.
 #include "common/background_task.h"
+#include "reader/book_text_index.h"
+#include "reader/engine_turn.h"
 #include "reader/loan_panel.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
@@ -11,6 +13,7 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +26,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using elumira::SearchHit;
 using elumira::SearchHitModel;
@@ -114,55 +119,152 @@ TEST_F(LoansAndHitsTest, hitList_listsEveryHitWithItsPageLabelAndWords_andARowGo
     EXPECT_EQ(bar().btnSearchHits->toolTip(), QStringLiteral("Hasil Pencarian"));
     EXPECT_EQ(bar().btnSearchHits->accessibleName(), QStringLiteral("Hasil Pencarian"));
 
-    bar().edSearch->setFocus();
-    QTest::keyClicks(bar().edSearch, QStringLiteral("harbour"));
-    QTest::keyClick(bar().edSearch, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !searchBusy; }));
-    EXPECT_EQ(view(0)->PageIndex(), 1) << "the search still goes to the next page with the word";
-    EXPECT_EQ(side().hitCount()->text(), QStringLiteral("Ditemukan 4 hasil"));
+    EXPECT_EQ(bar().CheckPartialWords->text(), QStringLiteral("Cocokkan sebagian kata"));
+    EXPECT_EQ(bar().CheckPartialWords->toolTip(), QStringLiteral("Cocokkan sebagian kata"));
+    EXPECT_EQ(bar().CheckPartialWords->accessibleName(), QStringLiteral("Cocokkan sebagian kata"));
+    ASSERT_FALSE(bar().CheckPartialWords->isChecked()) << "whole words, as the marks take them, unless ticked";
+
     const SearchHitModel &hits = panel->searchHits();
     const struct
     {
         const char *label, *before, *word, *after;
         int page;
+        bool insideAWord;
     } rows[] = {
-        {"Hlm. II", "the ", "harbour", " at dawn and the harbour…", 1},
-        {"Hlm. II", "…harbour at dawn and the ", "harbour", " at dusk", 1},
-        {"Hlm. 2", "The ", "HARBOUR", " again", 3},
-        {"Hlm. 3", "", "harbour", "master only", 4},
+        {"Hlm. II", "the ", "harbour", " at dawn and the harbour…", 1, false},
+        {"Hlm. II", "…harbour at dawn and the ", "harbour", " at dusk", 1, false},
+        {"Hlm. 2", "The ", "HARBOUR", " again", 3, false},
+        {"Hlm. 3", "", "harbour", "master only", 4, true},
     };
-    ASSERT_EQ(hits.rowCount(), 4);
-    for (int r = 0; r < 4; ++r) {
-        const QModelIndex index = hits.index(r);
-        EXPECT_EQ(index.data(SearchHitModel::LabelRole).toString(), QLatin1String(rows[r].label)) << r;
-        EXPECT_EQ(index.data(SearchHitModel::BeforeRole).toString(), QString::fromUtf8(rows[r].before)) << r;
-        EXPECT_EQ(index.data(SearchHitModel::WordRole).toString(), QString::fromUtf8(rows[r].word)) << r;
-        EXPECT_EQ(index.data(SearchHitModel::AfterRole).toString(), QString::fromUtf8(rows[r].after)) << r;
-        EXPECT_EQ(index.data(SearchHitModel::PageRole).toInt(), rows[r].page) << r;
+    for (const bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "inside words too" : "whole words");
+        if (partial != bar().CheckPartialWords->isChecked())
+            QTest::mouseClick(bar().CheckPartialWords, Qt::LeftButton, {}, QPoint(6, bar().CheckPartialWords->height() / 2));
+        ASSERT_EQ(bar().CheckPartialWords->isChecked(), partial);
+        view(0)->setPageIndex(0);
+        bar().edSearch->setFocus();
+        bar().edSearch->selectAll();
+        QTest::keyClicks(bar().edSearch, QStringLiteral("harbour"));
+        QTest::keyClick(bar().edSearch, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !searchBusy && hits.complete(); }));
+        EXPECT_EQ(view(0)->PageIndex(), 1) << "the search still goes to the next page with the word";
+        QList<int> listed;
+        for (int r = 0; r < 4; ++r) {
+            if (partial || !rows[r].insideAWord)
+                listed << r;
+        }
+        EXPECT_EQ(side().hitCount()->text(), QStringLiteral("Ditemukan %1 hasil").arg(listed.size()));
+        ASSERT_EQ(hits.rowCount(), listed.size());
+        for (int r = 0; r < hits.rowCount(); ++r) {
+            const auto &row = rows[listed[r]];
+            const QModelIndex index = hits.index(r);
+            EXPECT_EQ(index.data(SearchHitModel::LabelRole).toString(), QLatin1String(row.label)) << r;
+            EXPECT_EQ(index.data(SearchHitModel::BeforeRole).toString(), QString::fromUtf8(row.before)) << r;
+            EXPECT_EQ(index.data(SearchHitModel::WordRole).toString(), QString::fromUtf8(row.word)) << r;
+            EXPECT_EQ(index.data(SearchHitModel::AfterRole).toString(), QString::fromUtf8(row.after)) << r;
+            EXPECT_EQ(index.data(SearchHitModel::PageRole).toInt(), row.page) << r;
+        }
+        // The list, the count and the marks agree: a row chosen goes to its page with as many words marked as
+        // the list has rows for that page.
+        for (int r = 0; r < hits.rowCount(); ++r) {
+            clickRow(side().hitList(), r);
+            const int page = rows[listed[r]].page;
+            EXPECT_EQ(view(0)->PageIndex(), page) << r;
+            int onPage = 0;
+            for (int other : listed)
+                onPage += rows[other].page == page ? 1 : 0;
+            EXPECT_EQ(view(0)->highlightRects().size(), onPage) << r;
+        }
+
+        // The list answers the next and previous searches of the same word at once, as the pages would.
+        view(0)->setPageIndex(3);
+        QTest::mouseClick(bar().btnSearchNext, Qt::LeftButton);
+        EXPECT_FALSE(searchBusy);
+        if (partial) {
+            EXPECT_EQ(view(0)->PageIndex(), 4);
+            EXPECT_EQ(view(0)->highlightRects().size(), 1);
+            QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
+            EXPECT_EQ(view(0)->PageIndex(), 3);
+        } else {
+            ASSERT_EQ(dialogs.boxes().size(), 1) << "the word inside harbourmaster is no hit";
+            EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Tidak Ditemukan"));
+            EXPECT_EQ(view(0)->PageIndex(), 3);
+            dialogs.clear();
+        }
+        QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
+        EXPECT_EQ(view(0)->PageIndex(), 1);
+        EXPECT_TRUE(dialogs.boxes().isEmpty());
+        QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
+        ASSERT_EQ(dialogs.boxes().size(), 1);
+        EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Tidak Ditemukan"));
+        EXPECT_EQ(view(0)->PageIndex(), 1);
+        dialogs.clear();
     }
 
-    // A row chosen goes to its page with the word marked.
-    clickRow(side().hitList(), 2);
-    EXPECT_EQ(view(0)->PageIndex(), 3);
-    EXPECT_EQ(view(0)->highlightRects().size(), 1);
-    // The list answers the next and previous searches of the same word at once, as the pages would.
-    QTest::mouseClick(bar().btnSearchNext, Qt::LeftButton);
-    EXPECT_FALSE(searchBusy);
-    EXPECT_EQ(view(0)->PageIndex(), 4);
-    QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
-    EXPECT_EQ(view(0)->PageIndex(), 3);
-    QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
-    EXPECT_EQ(view(0)->PageIndex(), 1);
-    EXPECT_TRUE(dialogs.boxes().isEmpty());
-    QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
-    ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Tidak Ditemukan"));
-    EXPECT_EQ(view(0)->PageIndex(), 1);
+    // Ticking the box again empties the list, and the marks on the page follow the whole words at once.
+    view(0)->setPageIndex(4);
+    panel->hitChosen(3);
+    ASSERT_EQ(view(0)->highlightRects().size(), 1);
+    QTest::mouseClick(bar().CheckPartialWords, Qt::LeftButton, {}, QPoint(6, bar().CheckPartialWords->height() / 2));
+    EXPECT_FALSE(bar().CheckPartialWords->isChecked());
+    EXPECT_EQ(hits.rowCount(), 0);
+    EXPECT_TRUE(view(0)->highlightRects().isEmpty());
 
     // Emptying the box empties the list.
     bar().edSearch->clear();
     EXPECT_EQ(hits.rowCount(), 0);
     EXPECT_EQ(side().hitCount()->text(), QStringLiteral("Ditemukan 0 hasil"));
+}
+
+TEST_F(LoansAndHitsTest, nextAndPreviousWhileTheListFills_goToTheHitsFoundSoFar_andTheCatalogueMaySearchMeanwhile)
+{
+    // The book's page texts are read in the background; holding the engine as a view does holds that reading,
+    // so the search finds what has been read and waits for the rest.
+    std::optional<elumira::ViewEngineTurn> hold;
+    hold.emplace();
+    constexpr int kPages = 400;
+    openLocal(0, elumira::test::makeNumberedPdf(kPages), QStringLiteral("1"), QString::number(kPages));
+    const elumira::BookTextIndex *texts = panel->textIndexOf(sheet(0));
+    ASSERT_NE(texts, nullptr);
+    hold.reset();
+    ASSERT_TRUE(waitUntil([&] { return texts->pagesRead() >= 12; }));
+    hold.emplace();
+    ASSERT_LT(texts->pagesRead(), kPages);
+
+    // "quick" is on every page: the answer is page 2, and the list goes on filling with what has been read.
+    bar().edSearch->setFocus();
+    QTest::keyClicks(bar().edSearch, QStringLiteral("quick"));
+    QTest::keyClick(bar().edSearch, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !searchBusy; })) << "the answer given, the search flag is free";
+    EXPECT_EQ(view(0)->PageIndex(), 1);
+    ASSERT_TRUE(panel->searchRunning());
+    const SearchHitModel &hits = panel->searchHits();
+    ASSERT_TRUE(waitUntil([&] { return hits.rowCount() >= 8; }));
+    const int found = hits.rowCount();
+
+    // Next and previous go at once to the hits found so far.
+    QTest::mouseClick(bar().btnSearchNext, Qt::LeftButton);
+    EXPECT_EQ(view(0)->PageIndex(), 2);
+    QTest::mouseClick(bar().btnSearchNext, Qt::LeftButton);
+    EXPECT_EQ(view(0)->PageIndex(), 3);
+    EXPECT_EQ(view(0)->highlightRects().size(), 1);
+    QTest::mouseClick(bar().btnSearchPrevious, Qt::LeftButton);
+    EXPECT_EQ(view(0)->PageIndex(), 2);
+    EXPECT_FALSE(searchBusy) << "the catalogue's search is not refused while the list fills";
+    EXPECT_TRUE(panel->searchRunning());
+
+    // Past the last hit found so far, next waits for the reading and goes on as soon as the next hit is found.
+    const int last = hits.hit(hits.rowCount() - 1).page;
+    view(0)->setPageIndex(last);
+    QTest::mouseClick(bar().btnSearchNext, Qt::LeftButton);
+    EXPECT_EQ(view(0)->PageIndex(), last);
+    hold.reset();
+    EXPECT_TRUE(waitUntil([&] { return view(0)->PageIndex() == last + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !panel->searchRunning(); }, 120000));
+    EXPECT_GT(hits.rowCount(), found);
+    EXPECT_EQ(hits.rowCount(), kPages);
+    EXPECT_EQ(view(0)->PageIndex(), last + 1);
+    EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
 TEST_F(LoansAndHitsTest, searchOnTheLongBook_showsItsProgress_andEscOrTheClearButtonStopsIt)
@@ -230,7 +332,7 @@ TEST(SearchHits, pageHits_cutTheTextAroundAtWholeWords_onOneLine_inTheBooksOwnLe
     };
     const QLocale locale;
     for (const auto &c : cases) {
-        const QList<SearchHit> hits = elumira::pageHits(7, c.text, locale.toUpper(c.text), locale.toUpper(c.keyword));
+        const QList<SearchHit> hits = elumira::pageHits(7, c.text, locale.toUpper(c.text), locale.toUpper(c.keyword), false);
         ASSERT_EQ(hits.size(), c.word.size()) << c.name;
         for (int i = 0; i < hits.size(); ++i) {
             EXPECT_EQ(hits[i].page, 7);
@@ -238,6 +340,28 @@ TEST(SearchHits, pageHits_cutTheTextAroundAtWholeWords_onOneLine_inTheBooksOwnLe
             EXPECT_EQ(hits[i].word, c.word[i]) << c.name;
             EXPECT_EQ(hits[i].after, c.after[i]) << c.name << " " << hits[i].after.toStdString();
         }
+    }
+}
+
+// Whole words only, as the page's marks take them, or inside longer words too.
+TEST(SearchHits, pageHits_wholeWordsLeaveOutTheWordInsideLongerOnes)
+{
+    const QString text = QStringLiteral("membaca, dibaca: Baca bacaan baca_buku BACA2 (baca)");
+    const struct
+    {
+        bool wholeWords;
+        QStringList words;
+    } cases[] = {
+        {true, {QStringLiteral("Baca"), QStringLiteral("baca")}},
+        {false, {QStringLiteral("baca"), QStringLiteral("baca"), QStringLiteral("Baca"), QStringLiteral("baca"),
+                 QStringLiteral("baca"), QStringLiteral("BACA"), QStringLiteral("baca")}},
+    };
+    const QLocale locale;
+    for (const auto &c : cases) {
+        QStringList words;
+        for (const SearchHit &hit : elumira::pageHits(0, text, locale.toUpper(text), QStringLiteral("BACA"), c.wholeWords))
+            words << hit.word;
+        EXPECT_EQ(words, c.words) << c.wholeWords;
     }
 }
 

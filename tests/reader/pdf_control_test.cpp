@@ -163,9 +163,13 @@ TEST_F(PdfControlTest, wheel_scrollsByTheWheelDistanceAndZoomsWithControl)
     EXPECT_EQ(vertical()->value(), 120);
     wheel(-1, Qt::ControlModifier);
     EXPECT_EQ(view->ZoomPercentage(), 95);
+    // From a fitted page the wheel zooms on from the size the page is drawn at.
     view->setScaleMode(TPdfControl::smFitWidth);
+    const int fitted = view->drawnZoom();
+    ASSERT_NE(fitted, 95);
     wheel(2, Qt::ControlModifier);
-    EXPECT_EQ(view->ZoomPercentage(), 95);
+    EXPECT_EQ(view->ScaleMode(), TPdfControl::smZoom);
+    EXPECT_EQ(view->ZoomPercentage(), fitted + 10);
 }
 
 TEST_F(PdfControlTest, scrollBarStepPastTheBottom_turnsThePage)

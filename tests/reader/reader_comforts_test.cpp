@@ -9,6 +9,7 @@
 #include "tests/support/test_support.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -19,10 +20,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using elumira::TPdfControl;
 using elumira::TReaderPanel;
@@ -169,8 +172,13 @@ TEST_F(ReaderComfortsTest, thumbnailsOfTheLongBook_drawnForWhatTheStripShows_and
     ASSERT_EQ(pages->rowCount(), 1000);
     EXPECT_EQ(strip->currentIndex().row(), front()->PageIndex());
     ASSERT_TRUE(waitUntil([&] { return pages->drawnCount() > 0; }));
-    // Only the pages in and near sight are drawn, not the book.
-    QTest::qWait(300);
+    // Only the pages in and near sight are drawn, not the book: once the drawing thread has drawn all it was
+    // asked for and its pictures are in, the strip holds a screenful and a few more.
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents();
+        return pages->idle();
+    }));
+    QCoreApplication::sendPostedEvents();
     EXPECT_LT(pages->drawnCount(), 40);
     const QImage first = pages->data(pages->index(0), Qt::DecorationRole).value<QImage>();
     EXPECT_EQ(first.devicePixelRatio(), strip->devicePixelRatioF());
@@ -225,12 +233,10 @@ TEST_F(ReaderComfortsTest, shortcuts_eachDoesItsWork_andTextBoxesKeepTheKeysThey
         {"Ctrl+0", Qt::Key_0, Qt::ControlModifier,
          [&] { return bar().cmbZoom->currentText() == QStringLiteral("100%") && view(0)->ZoomPercentage() == 100; }},
         {"Ctrl++", Qt::Key_Plus, Qt::ControlModifier,
-         [&] { return bar().cmbZoom->currentText() == QStringLiteral("200%") && view(0)->ZoomPercentage() == 200; }},
-        {"Ctrl++ at the end of the list", Qt::Key_Plus, Qt::ControlModifier,
-         [&] { return bar().cmbZoom->currentText() == QStringLiteral("200%"); }},
+         [&] { return bar().cmbZoom->currentText() == QStringLiteral("110%") && view(0)->ZoomPercentage() == 110; }},
         {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, [&] { return bar().cmbZoom->currentText() == QStringLiteral("100%"); }},
         {"Ctrl+- again", Qt::Key_Minus, Qt::ControlModifier,
-         [&] { return bar().cmbZoom->currentText() == QStringLiteral("Fith Width") && view(0)->ScaleMode() == TPdfControl::smFitWidth; }},
+         [&] { return bar().cmbZoom->currentText() == QStringLiteral("90%") && view(0)->ZoomPercentage() == 90; }},
         {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, [&] { return panel->activeSheet() == sheet(1); }},
         {"Ctrl+Tab round", Qt::Key_Tab, Qt::ControlModifier, [&] { return panel->activeSheet() == sheet(0); }},
         {"Ctrl+F", Qt::Key_F, Qt::ControlModifier, [&] { return bar().edSearch->hasFocus(); }},
@@ -290,6 +296,85 @@ TEST_F(ReaderComfortsTest, shortcuts_eachDoesItsWork_andTextBoxesKeepTheKeysThey
     EXPECT_TRUE(dialogs.boxes().isEmpty());
 }
 
+TEST_F(ReaderComfortsTest, zoomKeysAndWheel_stepFromTheSizeDrawn_andTheBoxShowsThatSize)
+{
+    openLocal(0, makeNumberedPdf(3), QStringLiteral("1"), QStringLiteral("3"));
+    const QList<int> steps{50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 300, 400};
+    auto choose = [&](int entry) {
+        bar().cmbZoom->setCurrentIndex(entry);
+        panel->cmbZoomChange();
+    };
+    auto wheel = [&](int notches) {
+        const QPoint at = front()->viewport()->rect().center();
+        QWheelEvent event(at, front()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(front()->viewport(), &event);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> from; // where the page is before the key
+        Qt::Key key;
+        int expected; // the size after the key; 0: the next step past the size drawn before, in the key's way
+    };
+    const Case cases[] = {
+        {"Ctrl++ from 100%", [&] { choose(2); }, Qt::Key_Plus, 110},
+        {"Ctrl+- from 100%", [&] { choose(2); }, Qt::Key_Minus, 90},
+        {"Ctrl+- from 200%", [&] { choose(3); }, Qt::Key_Minus, 175},
+        {"Ctrl+= from 200%", [&] { choose(3); }, Qt::Key_Equal, 300},
+        {"Ctrl++ from a wheel's 105%", [&] { choose(2); wheel(1); }, Qt::Key_Plus, 110},
+        {"Ctrl+- from a wheel's 105%", [&] { choose(2); wheel(1); }, Qt::Key_Minus, 100},
+        {"Ctrl+0 after the wheel", [&] { choose(2); wheel(-3); }, Qt::Key_0, 100},
+        {"Ctrl+0 from 200%", [&] { choose(3); }, Qt::Key_0, 100},
+        {"Ctrl++ at the largest step", [&] { choose(3); for (int i = 0; i < 3; ++i) key(front(), Qt::Key_Plus, Qt::ControlModifier); },
+         Qt::Key_Plus, 400},
+        {"Ctrl+- at the smallest step", [&] { choose(2); for (int i = 0; i < 5; ++i) key(front(), Qt::Key_Minus, Qt::ControlModifier); },
+         Qt::Key_Minus, 50},
+        {"Ctrl++ from Fith Width", [&] { choose(1); }, Qt::Key_Plus, 0},
+        {"Ctrl+- from Fith Width", [&] { choose(1); }, Qt::Key_Minus, 0},
+        {"Ctrl++ from Default", [&] { choose(0); }, Qt::Key_Plus, 0},
+        {"Ctrl+- from Default", [&] { choose(0); }, Qt::Key_Minus, 0},
+        {"Ctrl+0 from Fith Width", [&] { choose(1); }, Qt::Key_0, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.from();
+        const int before = front()->drawnZoom();
+        const int width = front()->GetPageRect().width();
+        front()->setFocus();
+        key(front(), c.key, Qt::ControlModifier);
+        const int after = front()->drawnZoom();
+        EXPECT_EQ(front()->ScaleMode(), TPdfControl::smZoom);
+        if (c.expected != 0) {
+            EXPECT_EQ(after, c.expected);
+        } else {
+            // One step on from a fitted page's own size, whatever the window makes it.
+            const bool larger = c.key == Qt::Key_Plus;
+            ASSERT_TRUE(steps.contains(after)) << after;
+            EXPECT_TRUE(larger ? after > before : after < before) << before << " to " << after;
+            for (int step : steps)
+                EXPECT_FALSE(larger ? step > before && step < after : step < before && step > after) << step;
+        }
+        if (c.key == Qt::Key_Plus || c.key == Qt::Key_Equal) {
+            EXPECT_GE(front()->GetPageRect().width(), width);
+        } else if (c.key == Qt::Key_Minus) {
+            EXPECT_LE(front()->GetPageRect().width(), width);
+        }
+        EXPECT_EQ(bar().cmbZoom->currentText(), QString::number(after) + QLatin1Char('%'));
+    }
+
+    // The wheel alone: the box follows it, from a fitted page too, and a size chosen again from the list holds.
+    choose(1);
+    const int fitted = front()->drawnZoom();
+    wheel(1);
+    EXPECT_EQ(front()->ScaleMode(), TPdfControl::smZoom);
+    EXPECT_EQ(front()->drawnZoom(), fitted + 5);
+    EXPECT_EQ(bar().cmbZoom->currentText(), QString::number(fitted + 5) + QLatin1Char('%'));
+    choose(2);
+    EXPECT_EQ(bar().cmbZoom->currentText(), QStringLiteral("100%"));
+    EXPECT_EQ(bar().cmbZoom->count(), 4) << "no entry is left of a size no longer in force";
+}
+
 TEST_F(ReaderComfortsTest, lastBookReturned_leavesAnEmptyReaderThatLeadsToTheCatalogue_andTheNextBookGivesEverythingBack)
 {
     openFromService(QStringLiteral("1030"));
@@ -310,10 +395,24 @@ TEST_F(ReaderComfortsTest, lastBookReturned_leavesAnEmptyReaderThatLeadsToTheCat
                                              bar().edSearch, bar().btnSearchNext, bar().btnOutline, bar().btnThumbnails,
                                              bar().btnInfo, bar().btnAnnotHighlight, bar().btnTextSelect})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-    // Shortcuts find no book to act on.
-    key(panel->emptyReader(), Qt::Key_End);
-    key(panel->emptyReader(), Qt::Key_G, Qt::ControlModifier);
-    EXPECT_FALSE(bar().edPage->hasFocus());
+    // Shortcuts find no book to act on: nothing of the returned book comes back, no search starts, no box.
+    panel->emptyReader()->setFocus();
+    const qsizetype boxes = dialogs.boxes().size();
+    for (const auto &[pressed, modifiers] : std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_End, Qt::NoModifier},
+             {Qt::Key_G, Qt::ControlModifier},
+             {Qt::Key_Plus, Qt::ControlModifier},
+             {Qt::Key_0, Qt::ControlModifier},
+             {Qt::Key_F3, Qt::NoModifier},
+             {Qt::Key_Tab, Qt::ControlModifier}}) {
+        key(panel->emptyReader(), pressed, modifiers);
+        EXPECT_TRUE(bar().edPage->text().isEmpty()) << pressed;
+        EXPECT_EQ(bar().cmbZoom->currentText(), QStringLiteral("100%")) << pressed;
+        EXPECT_EQ(bar().cmbZoom->count(), 4) << pressed;
+        EXPECT_FALSE(searchBusy) << pressed;
+        EXPECT_TRUE(panel->emptyReader()->isVisible()) << pressed;
+    }
+    EXPECT_EQ(dialogs.boxes().size(), boxes);
 
     auto *openCatalogue = panel->emptyReader()->findChild<QPushButton *>(QStringLiteral("btnOpenCatalogue"));
     ASSERT_NE(openCatalogue, nullptr);
@@ -337,19 +436,30 @@ TEST_F(ReaderComfortsTest, viewGroup_keepsTheBarsHeightAndFitsBesideEveryOtherGr
     QTest::mouseClick(bar().btnOutline, Qt::LeftButton);
     for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
         window.resize(size);
-        QTest::qWait(50);
+        // The window takes the screen's size (the bar asks for no more), and the bar, laid out again in the events
+        // after a resize, stands still before it is looked at.
+        ASSERT_TRUE(waitUntil([&] { return window.size() == size; })) << window.width();
+        QList<QRect> before;
+        ASSERT_TRUE(waitUntil([&] {
+            QList<QRect> now;
+            for (QWidget *group : bar().panel->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly))
+                now << QRect(group->mapTo(&window, QPoint()), group->isVisible() ? group->size() : QSize());
+            return std::exchange(before, now) == now;
+        }));
         // For a look by eye: ELUMIRA_SCREENSHOTS names a folder that gets the window at each size.
         if (const QString folder = qEnvironmentVariable("ELUMIRA_SCREENSHOTS"); !folder.isEmpty())
             window.grab().save(folder + QStringLiteral("/reader-%1x%2.png").arg(size.width()).arg(size.height()));
         EXPECT_EQ(bar().panel->height(), 71);
-        EXPECT_TRUE(bar().groupView->isVisible());
+        // The view group is on the bar, or under "Lainnya" with its button on the bar.
+        EXPECT_TRUE(bar().groupView->isVisible() || (bar().groupView->window() == bar().morePanel && bar().btnMore->isVisible()));
         QList<QRect> boxes;
         for (QWidget *group : bar().panel->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!group->isVisible())
+            if (!group->isVisible() || group->isWindow())
                 continue;
             const QRect box(group->mapTo(&window, QPoint()), group->size());
             EXPECT_GE(box.left(), 0) << group->objectName().toStdString();
-            EXPECT_LE(box.right(), window.width()) << group->objectName().toStdString();
+            EXPECT_LE(box.right(), size.width() - 1) << group->objectName().toStdString();
+            EXPECT_GE(group->width(), group->minimumSizeHint().width()) << group->objectName().toStdString();
             for (const QRect &other : std::as_const(boxes))
                 EXPECT_FALSE(other.intersects(box)) << group->objectName().toStdString();
             boxes.append(box);

@@ -92,10 +92,12 @@ TEST_F(ReaderPanelTest, toolbar_everyHintIsATooltipAndGlyphButtonsAreNamedByIt)
     EXPECT_EQ(bar().CheckAutoPage->toolTip(), QStringLiteral("Scroll Untuk Berpindah Halaman"));
     EXPECT_EQ(bar().AnnotView->toolTip(), QStringLiteral("Tampil / Sembunyikan Anotasi"));
     EXPECT_EQ(bar().edSearch->toolTip(), QStringLiteral("Lakukan Pencarian Kata"));
-    // The return group keeps to the left edge, the others to the right one, all within a 1366-pixel window.
+    // The return group keeps to the left edge, the others to the right one, all within a 1366-pixel window: the
+    // search group last, or "Lainnya" after it when groups had to go under it.
     EXPECT_LT(bar().btnReturn->mapTo(&window, QPoint()).x(), 60);
-    EXPECT_LE(bar().btnSearchHits->mapTo(&window, QPoint(bar().btnSearchHits->width(), 0)).x(), window.width());
-    EXPECT_GT(bar().btnSearchHits->mapTo(&window, QPoint()).x(), window.width() - 80);
+    QWidget *last = bar().btnMore->isVisible() ? static_cast<QWidget *>(bar().btnMore) : bar().btnSearchHits;
+    EXPECT_LE(last->mapTo(&window, QPoint(last->width(), 0)).x(), 1366);
+    EXPECT_GT(last->mapTo(&window, QPoint()).x(), 1366 - 80);
 }
 
 TEST_F(ReaderPanelTest, navigation_showsTheServicePageTotalAndStopsAtTheEnds)
@@ -626,12 +628,14 @@ TEST_F(ReaderSearchTest, forwardsAndBackwards_findTheNextPageWithTheWordInAnyCas
     search(QStringLiteral("harbour"), true);
     EXPECT_EQ(view(0)->PageIndex(), 3) << "found in capitals";
     EXPECT_EQ(view(0)->highlightRects().size(), 1);
-    search(QStringLiteral("harbour"), true);
-    EXPECT_EQ(view(0)->PageIndex(), 4) << "a page with the word only inside a longer one is shown";
-    EXPECT_TRUE(view(0)->highlightRects().isEmpty()) << "but nothing is marked there";
-    search(QStringLiteral("harbour"), false);
-    EXPECT_EQ(view(0)->PageIndex(), 3);
     EXPECT_TRUE(dialogs.boxes().isEmpty());
+    // A page with the word only inside a longer one (harbourmaster) has no hit: nothing further on.
+    search(QStringLiteral("harbour"), true);
+    EXPECT_EQ(view(0)->PageIndex(), 3);
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Tidak Ditemukan"));
+    search(QStringLiteral("harbour"), false);
+    EXPECT_EQ(view(0)->PageIndex(), 1);
 }
 
 TEST_F(ReaderSearchTest, wordOnlyOnThePageShown_isNotFoundEitherWay)

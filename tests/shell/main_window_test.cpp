@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -208,6 +210,99 @@ TEST_F(MainWindowTest, headerButtons_switchSurfacesAndKeepTheFrontView)
     EXPECT_EQ(window->frontSurface(), window->panelBrowser);
     EXPECT_EQ(window->panelBrowser->currentWidget(), window->Chromium4);
     EXPECT_TRUE(dialogs.boxes().isEmpty());
+}
+
+TEST_F(MainWindowTest, fullScreen_isEnteredAndLeftByKeyInEveryPartOfTheWindow)
+{
+    createWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->ShowBrowserView(window->Chromium4);
+    window->memberLoggedIn();
+    struct Part
+    {
+        const char *name;
+        QToolButton *button; // the header button that brings it forward
+        QWidget *surface;
+    };
+    const Part parts[] = {
+        {"the reader", window->btnReader, window->PanelReader},
+        {"the library", window->btnLibrary, window->panelBrowser},
+    };
+    for (const Part &part : parts) {
+        SCOPED_TRACE(part.name);
+        part.button->click();
+        ASSERT_EQ(window->frontSurface(), part.surface);
+        // The keys go where the focus is, as a keyboard's do: in the library, the page's own view.
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(focus, Qt::Key_F11);
+        EXPECT_TRUE(window->isFullScreen());
+        focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(window->isFullScreen());
+        QTest::keyClick(focus, Qt::Key_F11);
+        EXPECT_TRUE(window->isFullScreen());
+        QTest::keyClick(focus, Qt::Key_F11);
+        EXPECT_FALSE(window->isFullScreen());
+    }
+    // Into full screen in the reader, out of it in the library.
+    window->btnReader->click();
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    ASSERT_TRUE(window->isFullScreen());
+    window->btnLibrary->click();
+    window->Chromium4->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isFullScreen());
+}
+
+// Every text a screen reader finds from the application down, as it walks the accessible tree.
+QStringList accessibleTexts(QAccessibleInterface *node, int depth = 0)
+{
+    QStringList texts;
+    if (!node || depth > 40)
+        return texts;
+    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Value})
+        if (const QString text = node->text(kind); !text.isEmpty())
+            texts << text;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << accessibleTexts(node->child(i), depth + 1);
+    return texts;
+}
+
+TEST_F(MainWindowTest, loanPanel_asASmallWindow_isInTheAccessibleTreeWithItsLines)
+{
+    elumira::programSettings().setValue(QLatin1String(TFormMain::kLoanPanelDockedKey), false);
+    createWindow();
+    window->memberLoggedIn();
+    window->PanelHeader->show();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    const QString countLine = QStringLiteral("0 dari 3 buku sedang dipinjam");
+    EXPECT_FALSE(accessibleTexts(application).contains(countLine)) << "closed, it is not there";
+
+    QTest::mouseClick(window->btnLoans, Qt::LeftButton);
+    elumira::TLoanPanel *panel = window->loanPanel();
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(panel->isWindow());
+    const QStringList texts = accessibleTexts(application);
+    EXPECT_TRUE(texts.contains(countLine)) << texts.join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Sematkan di samping")));
+    // From its line up, the tree leads back to the application through the window, as a screen reader climbs it.
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(panel->countLabel());
+    int steps = 0;
+    while (node && node->object() != qApp && steps++ < 20) {
+        QAccessibleInterface *parent = node->parent();
+        ASSERT_NE(parent, nullptr);
+        EXPECT_GE(parent->indexOfChild(node), 0) << node->text(QAccessible::Name).toStdString() << " in "
+                                                 << parent->text(QAccessible::Name).toStdString() << " role " << parent->role();
+        node = parent;
+    }
+    EXPECT_EQ(node, application);
+    window->btnLoansClick();
+    elumira::programSettings().remove(QLatin1String(TFormMain::kLoanPanelDockedKey));
 }
 
 TEST_F(MainWindowTest, aboutButton_showsTheAboutWindow)
