@@ -239,7 +239,11 @@ TEST_F(LoansAndHitsTest, nextAndPreviousWhileTheListFills_goToTheHitsFoundSoFar_
     EXPECT_EQ(view(0)->PageIndex(), 1);
     ASSERT_TRUE(panel->searchRunning());
     const SearchHitModel &hits = panel->searchHits();
-    ASSERT_TRUE(waitUntil([&] { return hits.rowCount() >= 8; }));
+    // Every page read so far but the first (which the search, from the second page on, reaches last) has its hit
+    // in the list: nothing more comes while the reading is held.
+    const int read = texts->pagesRead();
+    ASSERT_TRUE(waitUntil([&] { return hits.rowCount() == read - 1; })) << hits.rowCount() << " of " << read;
+    ASSERT_EQ(texts->pagesRead(), read);
     const int found = hits.rowCount();
 
     // Next and previous go at once to the hits found so far.
