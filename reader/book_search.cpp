@@ -424,6 +424,8 @@ void TReaderPanel::edSearchKeyPress(QChar key)
 
 void TReaderPanel::edSearchChange()
 {
+    if (m_quietSearchBox)
+        return;
     // A next or previous still waiting for its hit was for the word that was in the box.
     m_pendingStep.reset();
     if (!m_toolbar.edSearch->text().isEmpty())

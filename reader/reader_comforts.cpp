@@ -327,7 +327,7 @@ void TReaderPanel::showReaderComforts()
         // Nothing of a book that has gone back stays on the bar.
         m_side->hide();
         m_toolbar.edPage->clear();
-        const QSignalBlocker quiet(m_toolbar.edSearch);
+        const QuietSearchBox quiet(*this);
         m_toolbar.edSearch->clear();
         // Nor the size it was read at: the zoom box shows the bar's own first size, as before any book.
         const QSignalBlocker still(m_toolbar.cmbZoom);

@@ -379,7 +379,7 @@ bool TReaderPanel::streamProcess(BookOpening &opening, QWidget *Tab, int PageIdx
         {
             // The box shows this book's own word: none, or the sentence it opens at; the book in front before
             // keeps its word in its settings.
-            const QSignalBlocker quiet(m_toolbar.edSearch);
+            const QuietSearchBox quiet(*this);
             m_toolbar.edSearch->clear();
         }
         auto showPage = [&] {

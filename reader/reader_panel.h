@@ -352,6 +352,17 @@ private:
     SearchHitModel *m_hits = nullptr;
     // A next or previous asked for while the list fills, that no hit found so far answers: its direction.
     std::optional<int> m_pendingStep;
+    // While the reader itself puts a book's word in the search box: the box's own signals still run (its clear
+    // button follows the text), but nothing is taken for the member emptying it.
+    bool m_quietSearchBox = false;
+    struct QuietSearchBox
+    {
+        explicit QuietSearchBox(TReaderPanel &panel) : m_panel(panel) { m_panel.m_quietSearchBox = true; }
+        ~QuietSearchBox() { m_panel.m_quietSearchBox = false; }
+        QuietSearchBox(const QuietSearchBox &) = delete;
+        QuietSearchBox &operator=(const QuietSearchBox &) = delete;
+        TReaderPanel &m_panel;
+    };
 };
 
 } // namespace elumira

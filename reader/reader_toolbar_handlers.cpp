@@ -151,7 +151,7 @@ void TReaderPanel::PageControl1Change()
         showZoom(view, *settings);
         {
             // Putting the book's word back is not the member emptying the box: the marks stay.
-            const QSignalBlocker quiet(m_toolbar.edSearch);
+            const QuietSearchBox quiet(*this);
             m_toolbar.edSearch->setText(settings->CurrentSearchKeyWord);
         }
         m_toolbar.AnnotView->setChecked(settings->CurrentAnnotViewState);
