@@ -115,7 +115,10 @@ struct Reader
         elumira::BookOpening opening;
         opening.detail = Json{{"data", {{"id", "1"}, {"judul", "Buku"}, {"halaman_total", "100"}}}};
         opening.bytes = makeBook(100);
-        panel->books().addDetail(elumira::TDetailBook::fromAnswers(opening.detail, Json{{"id_baca", "9"}}));
+        auto detail = elumira::TDetailBook::fromAnswers(opening.detail, Json{{"id_baca", "9"}});
+        // The book belongs to the first tab, as an opening from the library makes it.
+        detail->TabSheet = sheets[0];
+        panel->books().addDetail(std::move(detail));
         panel->streamProcess(opening, sheets[0], 0, QStringLiteral("9"));
         view = panel->viewOf(sheets[0]);
         view->setPageIndex(50);
