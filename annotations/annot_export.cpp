@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <vector>
@@ -38,6 +39,8 @@ namespace {
 // Pictures of marked regions are drawn at this many pixels per point, in at most this many pixels (8 MiB).
 constexpr double kPictureScale = 2.0;
 constexpr qint64 kMaxPicturePixels = qint64(2) * 1024 * 1024;
+// What one call to the engine draws of a picture in the background, at the most (256 Ki pixels).
+constexpr qint64 kStripPixels = qint64(256) * 1024;
 
 // A box of page coordinates (y growing upwards) as a rectangle of the document's points (y growing downwards).
 QRectF documentRect(const annot::PageBox &box, double pageHeight)
@@ -86,10 +89,27 @@ QByteArray regionPicture(QPdfDocument &document, int page, const annot::PageBox 
         return {};
     QImage image;
     if (progress) {
-        giveWayToViews(&progress->stop);
-        if (progress->stop)
+        // In the background the picture is drawn in strips, the page views' turn at the engine between them: one
+        // strip holds the engine for a short while only, so a page being turned meanwhile is drawn at once.
+        const double area = double(crop.width()) * double(crop.height());
+        const double factor = area > double(kMaxPicturePixels) ? std::sqrt(double(kMaxPicturePixels) / area) : 1.0;
+        const QSize drawnFull(std::max(1, int(full.width() * factor)), std::max(1, int(full.height() * factor)));
+        const QRect drawn = QRect(int(crop.left() * factor), int(crop.top() * factor),
+                                  std::max(1, int(crop.width() * factor)), std::max(1, int(crop.height() * factor)))
+                                .intersected(QRect(QPoint(), drawnFull));
+        if (drawn.isEmpty())
             return {};
-        image = renderPageRegion(document, page, full, crop, {}, kMaxPicturePixels);
+        image = QImage(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter onImage(&image);
+        const int rows = std::max(1, int(kStripPixels / drawn.width()));
+        for (int top = 0; top < drawn.height(); top += rows) {
+            giveWayToViews(&progress->stop);
+            if (progress->stop)
+                return {};
+            const QRect strip(drawn.left(), drawn.top() + top, drawn.width(), std::min(rows, drawn.height() - top));
+            onImage.drawImage(QPoint(0, top), renderPageRegion(document, page, drawnFull, strip, {}, kMaxPicturePixels));
+        }
     } else {
         const ViewEngineTurn turn;
         image = renderPageRegion(document, page, full, crop, {}, kMaxPicturePixels);

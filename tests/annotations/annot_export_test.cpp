@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using elumira::Json;
 using elumira::test::makePdf;
 namespace annot = elumira::annot;
@@ -161,6 +163,51 @@ TEST_F(AnnotExportTest, aBoxOverAHugePage_isPicturedWithinAFixedNumberOfPixels)
     EXPECT_LE(qint64(image.width()) * image.height(), qint64(2) * 1024 * 1024);
     EXPECT_GT(image.width(), 1000);
     EXPECT_NEAR(double(image.width()) / image.height(), 1.0, 0.01);
+}
+
+TEST_F(AnnotExportTest, aPictureDrawnInStripsInTheBackground_isThePictureDrawnWhole)
+{
+    // A box over most of a page full of lines: some 850,000 pixels at the pictures' scale, four strips, each
+    // boundary between two strips across lines of text.
+    QStringList lines;
+    for (int i = 1; i <= 26; ++i)
+        lines << QStringLiteral("Baris %1 dari halaman yang penuh dengan tulisan").arg(i);
+    ASSERT_TRUE(openLocal(1, makePdf({lines}), QStringLiteral("7"), QStringLiteral("1")));
+    books->append(view(1), settings(1).AnnotationObject, annot::makeRectangle(0, 255, {20, 580, 400, 20}));
+    const elumira::TDetailBook &book = *panel->books().detailOfTab(sheet(1));
+    static const QRegularExpression picture(QStringLiteral("src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\""));
+    auto pictureOf = [&](elumira::ExportProgress *progress) {
+        const QString html = QString::fromUtf8(elumira::exportAnnotations(book, settings(1).AnnotationObject,
+                                                                          settings(1).TextCopyObject, *view(1)->document(),
+                                                                          elumira::ExportFormat::Html, progress));
+        const QRegularExpressionMatch match = picture.match(html);
+        return match.hasMatch() ? QImage::fromData(QByteArray::fromBase64(match.captured(1).toLatin1()), "PNG")
+                                      .convertToFormat(QImage::Format_RGB32)
+                                : QImage();
+    };
+    const QImage whole = pictureOf(nullptr);
+    elumira::ExportProgress progress;
+    const QImage strips = pictureOf(&progress);
+    ASSERT_FALSE(whole.isNull());
+    ASSERT_GT(qint64(whole.width()) * whole.height(), qint64(3) * 256 * 1024);
+    ASSERT_EQ(strips.size(), whole.size());
+    EXPECT_EQ(progress.done.load(), progress.total.load());
+    // For a look by eye: ELUMIRA_SCREENSHOTS names a folder that gets both pictures.
+    if (const QString folder = qEnvironmentVariable("ELUMIRA_SCREENSHOTS"); !folder.isEmpty()) {
+        whole.save(folder + QStringLiteral("/export-picture-whole.png"));
+        strips.save(folder + QStringLiteral("/export-picture-strips.png"));
+    }
+    // The same text in the same places: pixels apart by more than a shade are rare (edges of letters at most).
+    qint64 apart = 0, inked = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const int a = qGray(whole.pixel(x, y));
+            apart += std::abs(a - qGray(strips.pixel(x, y))) > 64 ? 1 : 0;
+            inked += a < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 20000) << "the region is full of text";
+    EXPECT_LT(apart, inked / 20) << apart << " of " << inked;
 }
 
 TEST_F(AnnotExportTest, html_aNotesLinesStayLines)
