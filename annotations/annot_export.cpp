@@ -108,7 +108,11 @@ QByteArray regionPicture(QPdfDocument &document, int page, const annot::PageBox 
             if (progress->stop)
                 return {};
             const QRect strip(drawn.left(), drawn.top() + top, drawn.width(), std::min(rows, drawn.height() - top));
-            onImage.drawImage(QPoint(0, top), renderPageRegion(document, page, drawnFull, strip, {}, kMaxPicturePixels));
+            const QImage part = renderPageRegion(document, page, drawnFull, strip, {}, kMaxPicturePixels);
+            // A strip the engine could not draw leaves no picture, as a whole picture it could not draw does.
+            if (part.isNull())
+                return {};
+            onImage.drawImage(QPoint(0, top), part);
         }
     } else {
         const ViewEngineTurn turn;

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QDialog;
 class QShortcut;
@@ -357,11 +358,15 @@ private:
     bool m_quietSearchBox = false;
     struct QuietSearchBox
     {
-        explicit QuietSearchBox(TReaderPanel &panel) : m_panel(panel) { m_panel.m_quietSearchBox = true; }
-        ~QuietSearchBox() { m_panel.m_quietSearchBox = false; }
+        explicit QuietSearchBox(TReaderPanel &panel)
+            : m_panel(panel), m_was(std::exchange(panel.m_quietSearchBox, true))
+        {
+        }
+        ~QuietSearchBox() { m_panel.m_quietSearchBox = m_was; }
         QuietSearchBox(const QuietSearchBox &) = delete;
         QuietSearchBox &operator=(const QuietSearchBox &) = delete;
         TReaderPanel &m_panel;
+        bool m_was;
     };
 };
 

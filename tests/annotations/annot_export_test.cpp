@@ -167,8 +167,8 @@ TEST_F(AnnotExportTest, aBoxOverAHugePage_isPicturedWithinAFixedNumberOfPixels)
 
 TEST_F(AnnotExportTest, aPictureDrawnInStripsInTheBackground_isThePictureDrawnWhole)
 {
-    // A box over most of a page full of lines: some 850,000 pixels at the pictures' scale, four strips, each
-    // boundary between two strips across lines of text.
+    // A box over most of a page full of lines: some 850,000 pixels at the pictures' scale, four strips, their
+    // boundaries across lines of text or between them.
     QStringList lines;
     for (int i = 1; i <= 26; ++i)
         lines << QStringLiteral("Baris %1 dari halaman yang penuh dengan tulisan").arg(i);
@@ -197,17 +197,21 @@ TEST_F(AnnotExportTest, aPictureDrawnInStripsInTheBackground_isThePictureDrawnWh
         whole.save(folder + QStringLiteral("/export-picture-whole.png"));
         strips.save(folder + QStringLiteral("/export-picture-strips.png"));
     }
-    // The same text in the same places: pixels apart by more than a shade are rare (edges of letters at most).
+    // The same text in the same places, a row missing or doubled at a seam included: pixels apart by more than a
+    // quarter of the grey scale are rare overall and in every row.
     qint64 apart = 0, inked = 0;
     for (int y = 0; y < whole.height(); ++y) {
+        int apartInRow = 0;
         for (int x = 0; x < whole.width(); ++x) {
             const int a = qGray(whole.pixel(x, y));
-            apart += std::abs(a - qGray(strips.pixel(x, y))) > 64 ? 1 : 0;
+            apartInRow += std::abs(a - qGray(strips.pixel(x, y))) > 64 ? 1 : 0;
             inked += a < 128 ? 1 : 0;
         }
+        EXPECT_LE(apartInRow, 4) << "row " << y;
+        apart += apartInRow;
     }
     EXPECT_GT(inked, 20000) << "the region is full of text";
-    EXPECT_LT(apart, inked / 20) << apart << " of " << inked;
+    EXPECT_LT(apart, inked / 200) << apart << " of " << inked;
 }
 
 TEST_F(AnnotExportTest, html_aNotesLinesStayLines)

@@ -303,6 +303,11 @@ TEST_F(ReaderWalkTest, everyControlOfTheBar_isOnTheScreenAt1366_withTheLoanPanel
                 EXPECT_FALSE(other.intersects(box)) << group->objectName().toStdString();
             groups << box;
         }
+        if (bar.btnMore->isVisible()) {
+            const QRect more(bar.btnMore->mapToGlobal(QPoint()), bar.btnMore->size());
+            for (const QRect &group : std::as_const(groups))
+                EXPECT_FALSE(group.intersects(more)) << "Lainnya over a group";
+        }
         if (state.screen.width() >= 1920) {
             EXPECT_TRUE(underMore.isEmpty());
         }

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 using elumira::SearchHit;
 using elumira::SearchHitModel;
@@ -229,6 +230,9 @@ TEST_F(LoansAndHitsTest, nextAndPreviousWhileTheListFills_goToTheHitsFoundSoFar_
     hold.reset();
     ASSERT_TRUE(waitUntil([&] { return texts->pagesRead() >= 12; }));
     hold.emplace();
+    // The page the reading was on when the hold came is finished; then it stands still.
+    int seen = -1;
+    ASSERT_TRUE(waitUntil([&] { return std::exchange(seen, texts->pagesRead()) == texts->pagesRead(); }));
     ASSERT_LT(texts->pagesRead(), kPages);
 
     // "quick" is on every page: the answer is page 2, and the list goes on filling with what has been read.
