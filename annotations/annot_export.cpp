@@ -186,8 +186,8 @@ struct Writer
 bool picturedInExport(const Json &entry, int page, int pageCount, ExportFormat format)
 {
     const QString type = annot::entryType(entry);
-    return format == ExportFormat::Html && page >= 0 && page < pageCount
-           && (type == QLatin1String(annot::kRectangle) || type == QLatin1String(annot::kInk));
+    return format == ExportFormat::Html && page >= 0 && page < pageCount &&
+           (type == QLatin1String(annot::kRectangle) || type == QLatin1String(annot::kInk));
 }
 
 ExportFormat exportFormatOf(const QString &fileName)

@@ -216,8 +216,9 @@ void BM_HtmlExport(benchmark::State &state)
             QPdfDocument document;
             document.load(&buffer);
             const elumira::TDetailBook *book = reader.panel->books().detailOfTab(reader.panel->activeSheet());
-            benchmark::DoNotOptimize(elumira::exportAnnotations(*book, settings.AnnotationObject, settings.TextCopyObject,
-                                                                document, elumira::ExportFormat::Html)
+            benchmark::DoNotOptimize(elumira::exportAnnotations(*book, settings.AnnotationObject,
+                                                                settings.TextCopyObject, document,
+                                                                elumira::ExportFormat::Html)
                                          .size());
             QCoreApplication::processEvents();
         }

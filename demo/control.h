@@ -3,8 +3,8 @@
 
 #include "demo/incoming.h"
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>

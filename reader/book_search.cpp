@@ -12,15 +12,15 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QProgressBar>
-#include <QTabWidget>
-#include <QTimer>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPointer>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -88,8 +88,8 @@ private:
 } // namespace
 
 std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByteArray &book, int shownPage,
-                                                                    const QString &keyword, int direction,
-                                                                    const BookTextIndex *index, bool wholeWords)
+                                                                     const QString &keyword, int direction,
+                                                                     const BookTextIndex *index, bool wholeWords)
 {
     try {
         SearchedPages pages(book, index);
@@ -111,7 +111,7 @@ std::optional<TReaderPanel::SearchMessage> TReaderPanel::searchPages(const QByte
 }
 
 void TReaderPanel::searchBook(const QByteArray &book, int shownPage, const QString &keyword, int direction,
-                             const BookTextIndex *index, SearchRun &run, bool wholeWords)
+                              const BookTextIndex *index, SearchRun &run, bool wholeWords)
 {
     try {
         SearchedPages pages(book, index, &run.cancelled);
@@ -192,8 +192,8 @@ void TReaderPanel::startSearch(int direction)
     // The hits of this word in this book are listed, or being listed once the search has given its answer: the
     // answer comes from the list, in the same order of pages, at once when a hit found so far gives it. That
     // needs no search flag, whoever holds it.
-    if ((m_hits->complete() || (m_search && !m_searching)) && m_hits->view() == view
-        && m_hits->wholeWords() == wholeWords && locale.toUpper(m_hits->keyword()) == locale.toUpper(keyword)) {
+    if ((m_hits->complete() || (m_search && !m_searching)) && m_hits->view() == view &&
+        m_hits->wholeWords() == wholeWords && locale.toUpper(m_hits->keyword()) == locale.toUpper(keyword)) {
         settings->CurrentSearchKeyWord = keyword;
         if (m_search)
             m_hits->addHits(m_search->takeHits());

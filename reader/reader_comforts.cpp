@@ -149,12 +149,15 @@ void TReaderPanel::buildComforts()
     // Shortcuts hold wherever the focus is in the reader's window while the reader is shown; a text box keeps
     // the keys it types and moves with (space, Home, End).
     QWidget *scope = m_toolbar.panel->parentWidget();
-    auto add = [&](const QKeySequence &keys, std::function<void()> action) {
-        auto *shortcut = new QShortcut(keys, scope);
+    auto addTo = [this](QWidget *owner, const QKeySequence &keys, std::function<void()> action) {
+        auto *shortcut = new QShortcut(keys, owner);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, std::move(action));
         m_shortcuts.append(shortcut);
         return shortcut;
+    };
+    auto add = [&](const QKeySequence &keys, std::function<void()> action) {
+        return addTo(scope, keys, std::move(action));
     };
     auto pageKey = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
         return [this, key, modifiers] {
@@ -202,11 +205,7 @@ void TReaderPanel::buildComforts()
     // pages included, not only while the reader is shown.
     QWidget *window = scope->window();
     auto addToWindow = [&](const QKeySequence &keys, std::function<void()> action) {
-        auto *shortcut = new QShortcut(keys, window);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-        m_shortcuts.append(shortcut);
-        return shortcut;
+        return addTo(window, keys, std::move(action));
     };
     addToWindow(QKeySequence(Qt::Key_F11), [this, window] {
         window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);

@@ -8,8 +8,8 @@
 #include "service/http_client.h"
 #include "service/lekora_lib.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>

@@ -190,9 +190,8 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     searchProgress->setTextVisible(false);
     searchProgress->setFocusPolicy(Qt::NoFocus);
     searchProgress->hide();
-    edSearch->installEventFilter(new SizeWatcher(edSearch, [this] {
-        searchProgress->setGeometry(2, edSearch->height() - 5, edSearch->width() - 4, 3);
-    }));
+    edSearch->installEventFilter(new SizeWatcher(
+        edSearch, [this] { searchProgress->setGeometry(2, edSearch->height() - 5, edSearch->width() - 4, 3); }));
     CheckPartialWords = new QCheckBox(QStringLiteral("Cocokkan sebagian kata"), panel);
     CheckPartialWords->setObjectName(QStringLiteral("CheckPartialWords"));
     CheckPartialWords->setToolTip(QStringLiteral("Cocokkan sebagian kata"));
@@ -220,7 +219,8 @@ TReaderToolbar::TReaderToolbar(QWidget *toolbarPanel) : panel(toolbarPanel)
     }
     // What goes under "Lainnya" when the bar is short of width, the least used first; the return, the marking
     // tools and the search stay on the bar.
-    for (const char *name : {"groupScroll", "groupInfo", "groupView", "groupTextSelect", "groupZoom", "groupNavigation"}) {
+    for (const char *name :
+         {"groupScroll", "groupInfo", "groupView", "groupTextSelect", "groupZoom", "groupNavigation"}) {
         if (QWidget *group = panel->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             m_movable.append(group);
     }

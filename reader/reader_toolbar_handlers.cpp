@@ -120,9 +120,9 @@ void TReaderPanel::showZoom(const TPdfControl *view, TReaderSettings &settings)
     const int percent = view->ZoomPercentage();
     int index = view->ScaleMode() == TPdfControl::smFitAuto    ? 0
                 : view->ScaleMode() == TPdfControl::smFitWidth ? 1
-                : percent == 100                                ? 2
-                : percent == 200                                ? 3
-                                                                : kOtherZoomIndex;
+                : percent == 100                               ? 2
+                : percent == 200                               ? 3
+                                                               : kOtherZoomIndex;
     // A size the list does not hold is shown as one more entry after the list's own, as long as it is in force.
     const QString other = QString::number(percent) + QLatin1Char('%');
     if (index == kOtherZoomIndex) {

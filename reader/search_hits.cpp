@@ -76,8 +76,8 @@ QList<SearchHit> pageHits(int page, const QString &text, const QString &upper, c
     for (qsizetype at = upper.indexOf(upperWord); at >= 0; at = upper.indexOf(upperWord, at + upperWord.size())) {
         const qsizetype start = inText(at);
         const qsizetype end = std::max(start + 1, inText(at + upperWord.size()));
-        if (wholeWords && ((start > 0 && geometry::isWordCharacter(text[start - 1]))
-                           || (end < text.size() && geometry::isWordCharacter(text[end]))))
+        if (wholeWords && ((start > 0 && geometry::isWordCharacter(text[start - 1])) ||
+                           (end < text.size() && geometry::isWordCharacter(text[end]))))
             continue;
         const qsizetype side = std::max<qsizetype>(10, (kHitContextLength - (end - start)) / 2);
         // The text around starts and ends at whole words when it is cut.

@@ -46,8 +46,8 @@ private:
     {
         QList<QWidget *> open;
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (window->windowType() == Qt::Popup && window->isVisible() && window->parentWidget()
-                && window->parentWidget()->window() == widget() && window->property(kPopupProperty).toBool())
+            if (window->windowType() == Qt::Popup && window->isVisible() && window->parentWidget() &&
+                window->parentWidget()->window() == widget() && window->property(kPopupProperty).toBool())
                 open.append(window);
         }
         return open;

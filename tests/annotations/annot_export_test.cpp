@@ -177,9 +177,9 @@ TEST_F(AnnotExportTest, aPictureDrawnInStripsInTheBackground_isThePictureDrawnWh
     const elumira::TDetailBook &book = *panel->books().detailOfTab(sheet(1));
     static const QRegularExpression picture(QStringLiteral("src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\""));
     auto pictureOf = [&](elumira::ExportProgress *progress) {
-        const QString html = QString::fromUtf8(elumira::exportAnnotations(book, settings(1).AnnotationObject,
-                                                                          settings(1).TextCopyObject, *view(1)->document(),
-                                                                          elumira::ExportFormat::Html, progress));
+        const QString html =
+            QString::fromUtf8(elumira::exportAnnotations(book, settings(1).AnnotationObject, settings(1).TextCopyObject,
+                                                         *view(1)->document(), elumira::ExportFormat::Html, progress));
         const QRegularExpressionMatch match = picture.match(html);
         return match.hasMatch() ? QImage::fromData(QByteArray::fromBase64(match.captured(1).toLatin1()), "PNG")
                                       .convertToFormat(QImage::Format_RGB32)

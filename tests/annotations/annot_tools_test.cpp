@@ -18,8 +18,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 

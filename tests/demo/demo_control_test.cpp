@@ -160,7 +160,8 @@ TEST_F(DemoService, faults_dropTheConnection_orDelayTheAnswer)
 TEST_F(DemoService, faults_held_answerOnlyOnceLetGo)
 {
     const Session s = loginBima();
-    client().Post("/__demo/faults", R"({"path":"/api/wl/listBanner","hold":true,"status":200,"body":"{\"code\":\"409\"}"})",
+    client().Post("/__demo/faults",
+                  R"({"path":"/api/wl/listBanner","hold":true,"status":200,"body":"{\"code\":\"409\"}"})",
                   "application/json");
     std::optional<Json> answer;
     std::atomic<bool> answered{false};

@@ -5,11 +5,11 @@
 #include "demo/book_text.h"
 #include "demo/catalogue.h"
 #include "demo/control.h"
+#include "reader/loan_panel.h"
 #include "reader/pdf_control.h"
 #include "reader/reader_panel.h"
 #include "reader/reader_side_panel.h"
 #include "reader/reader_toolbar.h"
-#include "reader/loan_panel.h"
 #include "service/lekora_lib.h"
 #include "shell/tchromium.h"
 #include "tests/support/main_window_fixture.h"
@@ -226,8 +226,9 @@ TEST_F(ReaderWalkTest, everyControlOfTheBar_isOnTheScreenAt1366_withTheLoanPanel
     // Every control of the bar a member may use, wherever it is now.
     QList<QWidget *> controls;
     for (QWidget *control : bar.panel->findChildren<QWidget *>()) {
-        if ((qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control))
-            && control != bar.btnMore && control != bar.btnBookmark && control->parentWidget() != bar.edSearch)
+        if ((qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control) ||
+             qobject_cast<QComboBox *>(control)) &&
+            control != bar.btnMore && control != bar.btnBookmark && control->parentWidget() != bar.edSearch)
             controls << control;
     }
     ASSERT_GT(controls.size(), 20);

@@ -140,7 +140,8 @@ TEST_F(LoansAndHitsTest, hitList_listsEveryHitWithItsPageLabelAndWords_andARowGo
     for (const bool partial : {false, true}) {
         SCOPED_TRACE(partial ? "inside words too" : "whole words");
         if (partial != bar().CheckPartialWords->isChecked())
-            QTest::mouseClick(bar().CheckPartialWords, Qt::LeftButton, {}, QPoint(6, bar().CheckPartialWords->height() / 2));
+            QTest::mouseClick(bar().CheckPartialWords, Qt::LeftButton, {},
+                              QPoint(6, bar().CheckPartialWords->height() / 2));
         ASSERT_EQ(bar().CheckPartialWords->isChecked(), partial);
         view(0)->setPageIndex(0);
         bar().edSearch->setFocus();
@@ -340,7 +341,8 @@ TEST(SearchHits, pageHits_cutTheTextAroundAtWholeWords_onOneLine_inTheBooksOwnLe
     };
     const QLocale locale;
     for (const auto &c : cases) {
-        const QList<SearchHit> hits = elumira::pageHits(7, c.text, locale.toUpper(c.text), locale.toUpper(c.keyword), false);
+        const QList<SearchHit> hits =
+            elumira::pageHits(7, c.text, locale.toUpper(c.text), locale.toUpper(c.keyword), false);
         ASSERT_EQ(hits.size(), c.word.size()) << c.name;
         for (int i = 0; i < hits.size(); ++i) {
             EXPECT_EQ(hits[i].page, 7);
@@ -361,13 +363,15 @@ TEST(SearchHits, pageHits_wholeWordsLeaveOutTheWordInsideLongerOnes)
         QStringList words;
     } cases[] = {
         {true, {QStringLiteral("Baca"), QStringLiteral("baca")}},
-        {false, {QStringLiteral("baca"), QStringLiteral("baca"), QStringLiteral("Baca"), QStringLiteral("baca"),
-                 QStringLiteral("baca"), QStringLiteral("BACA"), QStringLiteral("baca")}},
+        {false,
+         {QStringLiteral("baca"), QStringLiteral("baca"), QStringLiteral("Baca"), QStringLiteral("baca"),
+          QStringLiteral("baca"), QStringLiteral("BACA"), QStringLiteral("baca")}},
     };
     const QLocale locale;
     for (const auto &c : cases) {
         QStringList words;
-        for (const SearchHit &hit : elumira::pageHits(0, text, locale.toUpper(text), QStringLiteral("BACA"), c.wholeWords))
+        for (const SearchHit &hit :
+             elumira::pageHits(0, text, locale.toUpper(text), QStringLiteral("BACA"), c.wholeWords))
             words << hit.word;
         EXPECT_EQ(words, c.words) << c.wholeWords;
     }

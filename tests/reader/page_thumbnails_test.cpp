@@ -95,7 +95,8 @@ TEST(PageThumbnails, everyPage_isDrawnInItsOwnShape_centredInTheItem)
                 if (qAlpha(image.pixel(x, y)) > 0)
                     paper |= QRect(x, y, 1, 1);
         const double shape = cases[i].page.height() / cases[i].page.width();
-        EXPECT_NEAR(double(paper.height()) / paper.width(), shape, 0.05 * shape) << paper.width() << "x" << paper.height();
+        EXPECT_NEAR(double(paper.height()) / paper.width(), shape, 0.05 * shape)
+            << paper.width() << "x" << paper.height();
         EXPECT_TRUE(paper.width() == item.width() || paper.height() == item.height());
         EXPECT_LE(std::abs(paper.center().x() - QRect(QPoint(), item).center().x()), 1);
         EXPECT_LE(std::abs(paper.center().y() - QRect(QPoint(), item).center().y()), 1);

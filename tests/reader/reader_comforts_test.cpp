@@ -234,7 +234,8 @@ TEST_F(ReaderComfortsTest, shortcuts_eachDoesItsWork_andTextBoxesKeepTheKeysThey
          [&] { return bar().cmbZoom->currentText() == QStringLiteral("100%") && view(0)->ZoomPercentage() == 100; }},
         {"Ctrl++", Qt::Key_Plus, Qt::ControlModifier,
          [&] { return bar().cmbZoom->currentText() == QStringLiteral("110%") && view(0)->ZoomPercentage() == 110; }},
-        {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, [&] { return bar().cmbZoom->currentText() == QStringLiteral("100%"); }},
+        {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier,
+         [&] { return bar().cmbZoom->currentText() == QStringLiteral("100%"); }},
         {"Ctrl+- again", Qt::Key_Minus, Qt::ControlModifier,
          [&] { return bar().cmbZoom->currentText() == QStringLiteral("90%") && view(0)->ZoomPercentage() == 90; }},
         {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, [&] { return panel->activeSheet() == sheet(1); }},
@@ -322,13 +323,38 @@ TEST_F(ReaderComfortsTest, zoomKeysAndWheel_stepFromTheSizeDrawn_andTheBoxShowsT
         {"Ctrl+- from 100%", [&] { choose(2); }, Qt::Key_Minus, 90},
         {"Ctrl+- from 200%", [&] { choose(3); }, Qt::Key_Minus, 175},
         {"Ctrl+= from 200%", [&] { choose(3); }, Qt::Key_Equal, 300},
-        {"Ctrl++ from a wheel's 105%", [&] { choose(2); wheel(1); }, Qt::Key_Plus, 110},
-        {"Ctrl+- from a wheel's 105%", [&] { choose(2); wheel(1); }, Qt::Key_Minus, 100},
-        {"Ctrl+0 after the wheel", [&] { choose(2); wheel(-3); }, Qt::Key_0, 100},
+        {"Ctrl++ from a wheel's 105%",
+         [&] {
+             choose(2);
+             wheel(1);
+         },
+         Qt::Key_Plus, 110},
+        {"Ctrl+- from a wheel's 105%",
+         [&] {
+             choose(2);
+             wheel(1);
+         },
+         Qt::Key_Minus, 100},
+        {"Ctrl+0 after the wheel",
+         [&] {
+             choose(2);
+             wheel(-3);
+         },
+         Qt::Key_0, 100},
         {"Ctrl+0 from 200%", [&] { choose(3); }, Qt::Key_0, 100},
-        {"Ctrl++ at the largest step", [&] { choose(3); for (int i = 0; i < 3; ++i) key(front(), Qt::Key_Plus, Qt::ControlModifier); },
+        {"Ctrl++ at the largest step",
+         [&] {
+             choose(3);
+             for (int i = 0; i < 3; ++i)
+                 key(front(), Qt::Key_Plus, Qt::ControlModifier);
+         },
          Qt::Key_Plus, 400},
-        {"Ctrl+- at the smallest step", [&] { choose(2); for (int i = 0; i < 5; ++i) key(front(), Qt::Key_Minus, Qt::ControlModifier); },
+        {"Ctrl+- at the smallest step",
+         [&] {
+             choose(2);
+             for (int i = 0; i < 5; ++i)
+                 key(front(), Qt::Key_Minus, Qt::ControlModifier);
+         },
          Qt::Key_Minus, 50},
         {"Ctrl++ from Fith Width", [&] { choose(1); }, Qt::Key_Plus, 0},
         {"Ctrl+- from Fith Width", [&] { choose(1); }, Qt::Key_Minus, 0},
@@ -398,13 +424,13 @@ TEST_F(ReaderComfortsTest, lastBookReturned_leavesAnEmptyReaderThatLeadsToTheCat
     // Shortcuts find no book to act on: nothing of the returned book comes back, no search starts, no box.
     panel->emptyReader()->setFocus();
     const qsizetype boxes = dialogs.boxes().size();
-    for (const auto &[pressed, modifiers] : std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
-             {Qt::Key_End, Qt::NoModifier},
-             {Qt::Key_G, Qt::ControlModifier},
-             {Qt::Key_Plus, Qt::ControlModifier},
-             {Qt::Key_0, Qt::ControlModifier},
-             {Qt::Key_F3, Qt::NoModifier},
-             {Qt::Key_Tab, Qt::ControlModifier}}) {
+    for (const auto &[pressed, modifiers] :
+         std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_End, Qt::NoModifier},
+                                                                          {Qt::Key_G, Qt::ControlModifier},
+                                                                          {Qt::Key_Plus, Qt::ControlModifier},
+                                                                          {Qt::Key_0, Qt::ControlModifier},
+                                                                          {Qt::Key_F3, Qt::NoModifier},
+                                                                          {Qt::Key_Tab, Qt::ControlModifier}}) {
         key(panel->emptyReader(), pressed, modifiers);
         EXPECT_TRUE(bar().edPage->text().isEmpty()) << pressed;
         EXPECT_EQ(bar().cmbZoom->currentText(), QStringLiteral("100%")) << pressed;
@@ -451,7 +477,8 @@ TEST_F(ReaderComfortsTest, viewGroup_keepsTheBarsHeightAndFitsBesideEveryOtherGr
             window.grab().save(folder + QStringLiteral("/reader-%1x%2.png").arg(size.width()).arg(size.height()));
         EXPECT_EQ(bar().panel->height(), 71);
         // The view group is on the bar, or under "Lainnya" with its button on the bar.
-        EXPECT_TRUE(bar().groupView->isVisible() || (bar().groupView->window() == bar().morePanel && bar().btnMore->isVisible()));
+        EXPECT_TRUE(bar().groupView->isVisible() ||
+                    (bar().groupView->window() == bar().morePanel && bar().btnMore->isVisible()));
         QList<QRect> boxes;
         for (QWidget *group : bar().panel->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (!group->isVisible() || group->isWindow())

@@ -66,6 +66,16 @@ protected:
     }
 
     QString currentUrl(TChromium *view) { return view->url().toLocalFile(); }
+    // The window of a member logged in, its header shown, the loan panel a small window under its button.
+    void showLoggedInWithTheLoanPanelUnpinned()
+    {
+        elumira::programSettings().setValue(QLatin1String(TFormMain::kLoanPanelDockedKey), false);
+        createWindow();
+        window->memberLoggedIn();
+        window->PanelHeader->show();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
 
     CaptureServer server;
     RecordingDialogs dialogs;
@@ -272,12 +282,7 @@ QStringList accessibleTexts(QAccessibleInterface *node, int depth = 0)
 
 TEST_F(MainWindowTest, loanPanel_asASmallWindow_isInTheAccessibleTreeWithItsLines)
 {
-    elumira::programSettings().setValue(QLatin1String(TFormMain::kLoanPanelDockedKey), false);
-    createWindow();
-    window->memberLoggedIn();
-    window->PanelHeader->show();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showLoggedInWithTheLoanPanelUnpinned());
     QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
     ASSERT_NE(application, nullptr);
     const QString countLine = QStringLiteral("0 dari 3 buku sedang dipinjam");
@@ -296,8 +301,9 @@ TEST_F(MainWindowTest, loanPanel_asASmallWindow_isInTheAccessibleTreeWithItsLine
     while (node && node->object() != qApp && steps++ < 20) {
         QAccessibleInterface *parent = node->parent();
         ASSERT_NE(parent, nullptr);
-        EXPECT_GE(parent->indexOfChild(node), 0) << node->text(QAccessible::Name).toStdString() << " in "
-                                                 << parent->text(QAccessible::Name).toStdString() << " role " << parent->role();
+        EXPECT_GE(parent->indexOfChild(node), 0)
+            << node->text(QAccessible::Name).toStdString() << " in " << parent->text(QAccessible::Name).toStdString()
+            << " role " << parent->role();
         node = parent;
     }
     EXPECT_EQ(node, application);
@@ -317,12 +323,7 @@ TEST_F(MainWindowTest, aboutButton_showsTheAboutWindow)
 
 TEST_F(MainWindowTest, loanPanel_opensUnderItsButtonOrBesideThePages_andTheMembersChoiceIsKept)
 {
-    elumira::programSettings().setValue(QLatin1String(TFormMain::kLoanPanelDockedKey), false);
-    createWindow();
-    window->memberLoggedIn();
-    window->PanelHeader->show();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showLoggedInWithTheLoanPanelUnpinned());
     elumira::TLoanPanel *panel = window->loanPanel();
     QToolButton *place = panel->placeButton();
 
