@@ -75,15 +75,17 @@ public:
     }
 };
 
+// Qt asks with every class name of an object, the most derived first. Only objects of the classes named here are
+// touched: others may be of classes whose type the program cannot see (the web engine's own items).
 QAccessibleInterface *popupAccessibility(const QString &className, QObject *object)
 {
-    if (!object || !object->isWidgetType())
+    if (!object)
         return nullptr;
-    auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1String("elumira::TFormMain"))
-        return new WindowWithPopups(widget);
-    if (widget->property(kPopupProperty).toBool())
-        return new PopupOfWindow(widget);
+        return new WindowWithPopups(static_cast<QWidget *>(object));
+    if ((className == QLatin1String("elumira::TLoanPanel") || className == QLatin1String("QFrame"))
+        && object->property(kPopupProperty).toBool())
+        return new PopupOfWindow(static_cast<QWidget *>(object));
     return nullptr;
 }
 

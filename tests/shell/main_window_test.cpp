@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -266,7 +267,9 @@ TEST_F(MainWindowTest, fullScreen_isEnteredAndLeftByKeyInEveryPartOfTheWindow)
     EXPECT_FALSE(window->isFullScreen());
 }
 
-// Every text a screen reader finds from the application down, as it walks the accessible tree.
+// Every text a screen reader finds from the application down, as it walks the accessible tree. The pages inside
+// the web views are left out: their tree is the web engine's own, built without the type information a sanitizer
+// build checks every call against.
 QStringList accessibleTexts(QAccessibleInterface *node, int depth = 0)
 {
     QStringList texts;
@@ -275,6 +278,8 @@ QStringList accessibleTexts(QAccessibleInterface *node, int depth = 0)
     for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Value})
         if (const QString text = node->text(kind); !text.isEmpty())
             texts << text;
+    if (qobject_cast<QWebEngineView *>(node->object()))
+        return texts;
     for (int i = 0; i < node->childCount(); ++i)
         texts << accessibleTexts(node->child(i), depth + 1);
     return texts;
